@@ -1,0 +1,121 @@
+#include "acquisition/AcquisitionController.h"
+
+#include <chrono>
+
+#include "acquisition/ChannelPlot.h"
+
+namespace {
+constexpr auto kFramePause = std::chrono::milliseconds(50);
+
+void CopyBlock(IDataResponse* block, std::vector<float>& into) {
+    if (block == nullptr) return;  // no block: keep the previous samples
+    into.clear();
+    const int n = block->size();
+    into.reserve(n > 0 ? static_cast<std::size_t>(n) : 0);
+    for (int i = 0; i < n; ++i) into.push_back(static_cast<float>((*block)[i]));
+}
+}  // namespace
+
+AcquisitionController::AcquisitionController(ChannelPlot* left, ChannelPlot* right)
+    : leftPlot(left), rightPlot(right), running(false), leftSlope(true), rightSlope(true) {
+    audioProvider = new AudioDualChannelDataProvider();
+    currentProvider = audioProvider;
+    leftSine = new SinusoidalSignalGenerator();
+    rightSine = new SinusoidalSignalGenerator();
+    leftNoise = new GaussianNoiseGenerator();
+    rightNoise = new GaussianNoiseGenerator();
+    customProvider = new CustomDualChannelDataProvider(leftSine, rightSine);
+    renderer = new TraceRenderer(left, right);
+}
+
+AcquisitionController::~AcquisitionController() {
+    Stop();
+    delete renderer;
+    delete customProvider;
+    delete audioProvider;
+    delete leftSine;
+    delete rightSine;
+    delete leftNoise;
+    delete rightNoise;
+}
+
+void AcquisitionController::Start() {
+    if (worker.joinable()) return;
+    running = true;
+    worker = std::thread(&AcquisitionController::Run, this);
+}
+
+void AcquisitionController::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(pauseMutex);
+        running = false;
+    }
+    pauseWake.notify_all();
+    if (worker.joinable()) worker.join();
+}
+
+void AcquisitionController::Run() {
+    while (running.load()) {
+        Step();
+        // The pause follows each frame; Stop() cuts it short.
+        std::unique_lock<std::mutex> lock(pauseMutex);
+        pauseWake.wait_for(lock, kFramePause, [this] { return !running.load(); });
+    }
+}
+
+void AcquisitionController::Step() {
+    DataRequest leftRequest(leftPlot->timeBase.load(), leftPlot->threshold.load());
+    DataRequest rightRequest(rightPlot->timeBase.load(), rightPlot->threshold.load());
+    ResponsePair* pair = currentProvider.load()->GetSamples(&leftRequest, &rightRequest);
+    IDataResponse* leftBlock = pair->left;
+    IDataResponse* rightBlock = pair->right;
+
+    CopyBlock(leftBlock, leftSamples);
+    CopyBlock(rightBlock, rightSamples);
+    renderer->Render(leftSamples, rightSamples);
+
+    if (leftBlock != nullptr) leftBlock->Destroy();
+    if (rightBlock != nullptr) rightBlock->Destroy();
+    // The pair stays with the provider; a provider that delivers nothing next
+    // time must not hand back blocks that are already released.
+    pair->left = nullptr;
+    pair->right = nullptr;
+}
+
+void AcquisitionController::UseProvider(IDualChannelDataProvider* provider) {
+    currentProvider = provider;
+    provider->SetLeftSlope(leftSlope.load());
+    provider->SetRightSlope(rightSlope.load());
+}
+
+void AcquisitionController::UseAudioSource() { UseProvider(audioProvider); }
+
+void AcquisitionController::UseSineSource(float leftAmplitude, float leftFrequency, float rightAmplitude,
+                                          float rightFrequency) {
+    leftSine->amplitude = leftAmplitude;
+    leftSine->frequency = leftFrequency;
+    rightSine->amplitude = rightAmplitude;
+    rightSine->frequency = rightFrequency;
+    customProvider->SetGenerators(leftSine, rightSine);
+    UseProvider(customProvider);
+}
+
+void AcquisitionController::UseNoiseSource(double leftVariance, double leftMean, double rightVariance,
+                                           double rightMean) {
+    leftNoise->variance = static_cast<float>(leftVariance);
+    leftNoise->mean = static_cast<float>(leftMean);
+    rightNoise->variance = static_cast<float>(rightVariance);
+    rightNoise->mean = static_cast<float>(rightMean);
+    customProvider->SetGenerators(leftNoise, rightNoise);
+    UseProvider(customProvider);
+}
+
+void AcquisitionController::SetLeftSlope(bool positive) {
+    leftSlope = positive;
+    currentProvider.load()->SetLeftSlope(positive);
+}
+
+void AcquisitionController::SetRightSlope(bool positive) {
+    rightSlope = positive;
+    currentProvider.load()->SetRightSlope(positive);
+}

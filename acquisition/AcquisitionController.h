@@ -1,0 +1,66 @@
+// The oscilloscope's acquisition worker: every frame it fetches one block per
+// channel from the current provider, draws both traces and releases the
+// blocks, then pauses 50 ms.
+//
+// Threads: Start/Stop and the source and slope operations run on the GUI
+// thread; Run on the worker. The current provider and the slopes are atomics;
+// the generators' parameters and attached generators are atomics of their own.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "acquisition/DataContracts.h"
+#include "acquisition/Providers.h"
+#include "acquisition/TraceRenderer.h"
+#include "generators/SignalGenerator.h"
+
+class ChannelPlot;
+
+class AcquisitionController {
+public:
+    AcquisitionController(ChannelPlot* left, ChannelPlot* right);
+    ~AcquisitionController();
+
+    void Start();
+    // Stops the worker and joins it; safe to call twice or before Start().
+    void Stop();
+
+    void UseAudioSource();
+    void UseSineSource(float leftAmplitude, float leftFrequency, float rightAmplitude, float rightFrequency);
+    void UseNoiseSource(double leftVariance, double leftMean, double rightVariance, double rightMean);
+    void SetLeftSlope(bool positive);
+    void SetRightSlope(bool positive);
+
+    // One frame without the pause (fetch, copy, draw, release). The worker
+    // calls it in its loop; tests call it directly with no worker running.
+    void Step();
+    // Makes `provider` current and re-applies the stored slopes to it.
+    void UseProvider(IDualChannelDataProvider* provider);
+
+    ChannelPlot* leftPlot;
+    ChannelPlot* rightPlot;
+    AudioDualChannelDataProvider* audioProvider;
+    CustomDualChannelDataProvider* customProvider;
+    SinusoidalSignalGenerator* leftSine;
+    SinusoidalSignalGenerator* rightSine;
+    GaussianNoiseGenerator* leftNoise;
+    GaussianNoiseGenerator* rightNoise;
+    std::atomic<IDualChannelDataProvider*> currentProvider;
+    TraceRenderer* renderer;
+    std::atomic<bool> running;
+    std::atomic<bool> leftSlope;
+    std::atomic<bool> rightSlope;
+    std::vector<float> leftSamples;   // worker only
+    std::vector<float> rightSamples;  // worker only
+
+private:
+    void Run();
+
+    std::thread worker;
+    std::mutex pauseMutex;
+    std::condition_variable pauseWake;
+};

@@ -1,0 +1,48 @@
+// One channel's display settings and off-screen canvases.
+//
+// Threads: the GUI thread writes the settings (atomics) and paints from
+// `viewDC` under `canvasLock`; the acquisition worker reads the settings, draws
+// on the work canvas and copies the finished frame to `viewDC` under
+// `canvasLock`. Only the worker touches the work canvas after construction.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+#include "acquisition/PixelSurface.h"
+
+class ChannelPlot {
+public:
+    // `width` x `height`: the drawing panel's current size; `maxWidth`: its
+    // maximum width, which sizes the canvases for the program's lifetime.
+    ChannelPlot(int width, int height, int maxWidth);
+    ChannelPlot(const ChannelPlot&) = delete;
+    ChannelPlot& operator=(const ChannelPlot&) = delete;
+
+    void DrawGrid();
+    // From now on this plot draws on `source`'s work canvas.
+    void ShareWorkCanvas(ChannelPlot& source);
+
+    // Asks the GUI thread to repaint the panel. Set by the window before the
+    // worker starts; called on the worker thread.
+    std::function<void()> requestRepaint;
+
+    std::atomic<int> width;
+    std::atomic<int> height;
+    const int bitmapWidth;
+    std::atomic<int> centerY;
+    std::atomic<int> offsetX;
+    std::atomic<double> timeBase;      // seconds across the screen
+    std::atomic<double> threshold;     // volts
+    std::atomic<double> verticalSize;  // volts drawn half the height from the zero line
+    std::atomic<bool> enabled;
+
+    PixelSurface* workDC;  // own canvas, or the left plot's after ShareWorkCanvas
+    PixelSurface gridDC;
+    PixelSurface viewDC;
+    std::mutex canvasLock;  // guards viewDC between the worker and the paint handler
+
+private:
+    PixelSurface ownWork;
+};

@@ -1,0 +1,3 @@
+#include "acquisition/EngineReady.h"
+
+std::atomic<bool> engineReady{false};

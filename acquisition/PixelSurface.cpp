@@ -1,0 +1,147 @@
+#include "acquisition/PixelSurface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+// Pixel coordinates are clamped to this magnitude before any conversion or
+// line arithmetic, so products of two coordinates stay far inside 64 bits.
+constexpr double kPixelLimit = 1073741824.0;  // 2^30
+constexpr long long kLineBox = 1LL << 20;     // far outside any surface
+}  // namespace
+
+int SaturateToPixel(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= kPixelLimit) return static_cast<int>(kPixelLimit);
+    if (value <= -kPixelLimit) return -static_cast<int>(kPixelLimit);
+    return static_cast<int>(value);  // truncates toward zero
+}
+
+int SaturateToPixel(float value) { return SaturateToPixel(static_cast<double>(value)); }
+
+PixelSurface::PixelSurface(int width, int height) { Resize(width, height); }
+
+void PixelSurface::Resize(int w, int h) {
+    width = std::max(0, w);
+    height = std::max(0, h);
+    pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), background);
+}
+
+void PixelSurface::Clear() { std::fill(pixels.begin(), pixels.end(), background); }
+
+std::uint32_t PixelSurface::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return kBlack;
+    return pixels[static_cast<std::size_t>(y) * width + x];
+}
+
+void PixelSurface::Set(int x, int y, std::uint32_t rgb) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    pixels[static_cast<std::size_t>(y) * width + x] = rgb;
+}
+
+void PixelSurface::DrawLine(int x0, int y0, int x1, int y1) {
+    if (x0 == x1 && y0 == y1) return;  // the end point is never drawn
+    long long ax = x0, ay = y0, bx = x1, by = y1;
+    const bool far = std::llabs(ax) > kLineBox || std::llabs(ay) > kLineBox || std::llabs(bx) > kLineBox ||
+                     std::llabs(by) > kLineBox;
+    if (far) {
+        // Liang-Barsky against a box far beyond the surface: keeps the
+        // visible part of the line and bounds the arithmetic below.
+        const double dx = static_cast<double>(bx - ax), dy = static_cast<double>(by - ay);
+        double t0 = 0.0, t1 = 1.0;
+        const double lim = static_cast<double>(kLineBox);
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {ax + lim, lim - ax, ay + lim, lim - ay};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0.0) {
+                if (q[i] < 0.0) return;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0.0) {
+                if (t > t1) return;
+                t0 = std::max(t0, t);
+            } else {
+                if (t < t0) return;
+                t1 = std::min(t1, t);
+            }
+        }
+        const double sx = static_cast<double>(ax), sy = static_cast<double>(ay);
+        const bool endKept = t1 >= 1.0;
+        ax = std::llround(sx + t0 * dx);
+        ay = std::llround(sy + t0 * dy);
+        bx = std::llround(sx + t1 * dx);
+        by = std::llround(sy + t1 * dy);
+        if (ax == bx && ay == by) {
+            if (!endKept) Set(static_cast<int>(ax), static_cast<int>(ay), pen);
+            return;
+        }
+    }
+    DrawClippedLine(ax, ay, bx, by);
+}
+
+void PixelSurface::DrawClippedLine(long long x0, long long y0, long long x1, long long y1) {
+    const long long dx = x1 - x0, dy = y1 - y0;
+    const long long steps = std::max(std::llabs(dx), std::llabs(dy));
+    // Point k (0 <= k < steps) moves one pixel along the major axis and
+    // round(k * d / steps) along the minor one; only the k whose major
+    // coordinate lies on the surface are visited.
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const long long major0 = xMajor ? x0 : y0;
+    const long long dir = (xMajor ? dx : dy) > 0 ? 1 : -1;
+    const long long limit = xMajor ? width : height;
+    long long kFirst = 0, kLast = steps - 1;
+    if (dir > 0) {
+        kFirst = std::max(kFirst, -major0);
+        kLast = std::min(kLast, limit - 1 - major0);
+    } else {
+        kFirst = std::max(kFirst, major0 - (limit - 1));
+        kLast = std::min(kLast, major0);
+    }
+    auto roundDiv = [](long long num, long long den) {  // den > 0, halves away from zero
+        return num >= 0 ? (2 * num + den) / (2 * den) : -((-2 * num + den) / (2 * den));
+    };
+    for (long long k = kFirst; k <= kLast; ++k) {
+        const long long x = xMajor ? x0 + dir * k : x0 + roundDiv(k * dx, steps);
+        const long long y = xMajor ? y0 + roundDiv(k * dy, steps) : y0 + dir * k;
+        if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<std::size_t>(y) * width + x] = pen;
+    }
+}
+
+void PixelSurface::Blit(int dx, int dy, int w, int h, const PixelSurface& source, int sx, int sy) {
+    // Clip against the source, then against this surface.
+    long long x0 = 0, y0 = 0, x1 = w, y1 = h;  // block-relative ranges
+    x0 = std::max<long long>(x0, -static_cast<long long>(sx));
+    y0 = std::max<long long>(y0, -static_cast<long long>(sy));
+    x1 = std::min<long long>(x1, static_cast<long long>(source.width) - sx);
+    y1 = std::min<long long>(y1, static_cast<long long>(source.height) - sy);
+    x0 = std::max<long long>(x0, -static_cast<long long>(dx));
+    y0 = std::max<long long>(y0, -static_cast<long long>(dy));
+    x1 = std::min<long long>(x1, static_cast<long long>(width) - dx);
+    y1 = std::min<long long>(y1, static_cast<long long>(height) - dy);
+    if (x0 >= x1 || y0 >= y1) return;
+    const std::size_t rowBytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
+    auto copyRow = [&](long long r) {
+        const std::uint32_t* from = &source.pixels[static_cast<std::size_t>(sy + r) * source.width + (sx + x0)];
+        std::uint32_t* to = &pixels[static_cast<std::size_t>(dy + r) * width + (dx + x0)];
+        std::memmove(to, from, rowBytes);
+    };
+    if (&source == this && dy > sy) {
+        for (long long r = y1 - 1; r >= y0; --r) copyRow(r);  // overlapping downward copy
+    } else {
+        for (long long r = y0; r < y1; ++r) copyRow(r);
+    }
+}
+
+void PixelSurface::CopyRgb(int w, int h, unsigned char* out) const {
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = At(x, y);
+            *out++ = static_cast<unsigned char>((p >> 16) & 0xFF);
+            *out++ = static_cast<unsigned char>((p >> 8) & 0xFF);
+            *out++ = static_cast<unsigned char>(p & 0xFF);
+        }
+    }
+}

@@ -1,0 +1,62 @@
+// A plain off-screen RGB surface that worker threads draw on. wx device
+// contexts must stay on the GUI thread (and antialias on GTK), so frames are
+// composed here and turned into a bitmap only when the GUI thread paints.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class PixelSurface {
+public:
+    static constexpr std::uint32_t kBlack = 0x000000;
+    static constexpr std::uint32_t kGreen = 0x00FF00;
+
+    PixelSurface() = default;
+    PixelSurface(int width, int height);
+
+    // Reallocates to width x height, all pixels set to the background.
+    void Resize(int width, int height);
+    int Width() const { return width; }
+    int Height() const { return height; }
+
+    void SetPen(std::uint32_t rgb) { pen = rgb; }
+    void SetBackground(std::uint32_t rgb) { background = rgb; }
+    void Clear();
+
+    // Pixel (x, y) as 0xRRGGBB; black outside the surface.
+    std::uint32_t At(int x, int y) const;
+    void Set(int x, int y, std::uint32_t rgb);
+
+    // One-pixel line in the pen colour from (x0, y0) towards (x1, y1): the
+    // start point is drawn, the end point is not (so (x, y)-(x, y + 1) marks
+    // exactly (x, y)); no antialiasing; clipped to the surface. Any int
+    // coordinates are safe: far-away end points cost no more than the
+    // surface's own size.
+    void DrawLine(int x0, int y0, int x1, int y1);
+
+    // Block copy of w x h pixels from (sx, sy) of `source` to (dx, dy) here,
+    // clipped to both surfaces. `source` may be this surface (overlapping
+    // regions copy as if through a temporary).
+    void Blit(int dx, int dy, int w, int h, const PixelSurface& source, int sx, int sy);
+
+    // Packed 8-bit RGB of the w x h block at the origin, row by row, into
+    // `out` (w * h * 3 bytes; pixels beyond the surface come out black), for
+    // turning into a bitmap on the GUI thread.
+    void CopyRgb(int w, int h, unsigned char* out) const;
+
+    const std::uint32_t* Data() const { return pixels.data(); }
+
+private:
+    void DrawClippedLine(long long x0, long long y0, long long x1, long long y1);
+
+    int width = 0;
+    int height = 0;
+    std::uint32_t pen = kGreen;
+    std::uint32_t background = kBlack;
+    std::vector<std::uint32_t> pixels;
+};
+
+// Saturating float-to-pixel conversion: truncates toward zero; NaN gives 0 and
+// values beyond +-2^30 clamp there, so no conversion is undefined.
+int SaturateToPixel(float value);
+int SaturateToPixel(double value);

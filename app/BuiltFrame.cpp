@@ -1,0 +1,281 @@
+#include "app/BuiltFrame.h"
+
+#include <wx/gbsizer.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+// Every grid-bag cell spans one row and one column.
+const wxGBSpan kOneCell(1, 1);
+
+wxGridBagSizer* NewGridBag(int vgap, int hgap, int flexibleDirection) {
+    auto* sizer = new wxGridBagSizer(vgap, hgap);
+    sizer->SetFlexibleDirection(flexibleDirection);
+    sizer->SetNonFlexibleGrowMode(wxFLEX_GROWMODE_SPECIFIED);
+    return sizer;
+}
+
+// Controls sit in their cell with a 5 px border on all sides.
+void AddControl(wxGridBagSizer* sizer, wxWindow* control, int row, int col) {
+    sizer->Add(control, wxGBPosition(row, col), kOneCell, wxALL, 5);
+}
+
+// Nested sizers take the expand flag and a nominal border of 5 (no side
+// flag, so the border itself adds no space).
+void AddNested(wxGridBagSizer* sizer, wxSizer* nested, int row, int col) {
+    sizer->Add(nested, wxGBPosition(row, col), kOneCell, wxEXPAND, 5);
+}
+
+// The fixed widths suit the Windows control metrics. Where the native
+// control needs more room (GTK's spin buttons put both arrows side by side,
+// its combo boxes have wide padding) the width grows to the native minimum,
+// so the arrows stay clickable and the unit texts stay readable.
+void NoNarrowerThanNative(wxWindow* control) {
+    const wxSize requested = control->GetMinSize();
+    const int native = control->GetBestSize().x;
+    if (requested.x != wxDefaultCoord && requested.x < native)
+        control->SetMinSize(wxSize(native, requested.y));
+}
+
+wxChoice* NewChoice(wxWindow* parent, const wxSize& size,
+                    std::initializer_list<const char*> items, int selection) {
+    wxArrayString texts;
+    for (const char* item : items) texts.Add(wxString::FromUTF8(item));
+    auto* choice = new wxChoice(parent, wxID_ANY, wxDefaultPosition, size, texts, 0);
+    choice->SetSelection(selection);
+    NoNarrowerThanNative(choice);
+    return choice;
+}
+
+wxSpinCtrl* NewSpin(wxWindow* parent, int min, int max, int initial) {
+    auto* spin = new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                wxSize(100, -1), wxSP_ARROW_KEYS, min, max, initial);
+    NoNarrowerThanNative(spin);
+    return spin;
+}
+
+wxStaticText* NewText(wxWindow* parent, const wxString& label) {
+    auto* text = new wxStaticText(parent, wxID_ANY, label, wxDefaultPosition,
+                                  wxDefaultSize, 0);
+    text->Wrap(-1);
+    return text;
+}
+
+wxButton* NewButton(wxWindow* parent, const wxString& label, const wxSize& size) {
+    return new wxButton(parent, wxID_ANY, label, wxDefaultPosition, size, 0);
+}
+
+// Binds or unbinds one handler with `handler` as the handling object.
+template <typename EventTag, typename Method>
+void Route(bool connect, wxEvtHandler* source, const EventTag& type, Method method,
+           BuiltFrame* handler, int id = wxID_ANY) {
+    if (connect)
+        source->Bind(type, method, handler, id);
+    else
+        source->Unbind(type, method, handler, id);
+}
+
+}  // namespace
+
+BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title,
+                       const wxPoint& pos, const wxSize& size, long style)
+    : wxFrame(parent, id, title, pos, size, style, wxT("frame")) {
+    SetSizeHints(wxSize(800, 553), wxDefaultSize);
+
+    auto* mainSizer = new wxBoxSizer(wxVERTICAL);
+    wxGridBagSizer* controlsSizer = NewGridBag(0, 0, wxBOTH);
+    wxGridBagSizer* leftControlsSizer = NewGridBag(0, 12, wxBOTH);
+
+    const wxSize valueWidth(100, -1);
+    const wxSize leftUnitWidth(55, -1);
+    const wxSize onOffSize(45, 23);
+
+    // Left block; rows start at 1 and columns at 1 (row and column 0 stay
+    // empty and take the grid-bag's empty-cell size).
+    leftVerticalSizeChoice = NewChoice(this, valueWidth, {"50", "100", "500"}, 0);
+    AddControl(leftControlsSizer, leftVerticalSizeChoice, 1, 1);
+    leftTimeBaseChoice = NewChoice(this, valueWidth, {"1", "5", "25", "125", "250"}, 0);
+    AddControl(leftControlsSizer, leftTimeBaseChoice, 2, 1);
+    leftThresholdSpin = NewSpin(this, -500, 500, 1);
+    AddControl(leftControlsSizer, leftThresholdSpin, 3, 1);
+    leftVoltUnitChoice = NewChoice(this, leftUnitWidth, {"Volts", "mV"}, 1);
+    AddControl(leftControlsSizer, leftVoltUnitChoice, 1, 2);
+    leftTimeUnitChoice = NewChoice(this, leftUnitWidth, {"Sec", "mSec"}, 1);
+    AddControl(leftControlsSizer, leftTimeUnitChoice, 2, 2);
+    leftThresholdUnitText = NewText(this, wxT("mVolts"));
+    AddControl(leftControlsSizer, leftThresholdUnitText, 3, 2);
+    leftThresholdText = NewText(this, wxT("Treshold"));
+    AddControl(leftControlsSizer, leftThresholdText, 3, 3);
+    leftTimeBaseText = NewText(this, wxT("TimeBase"));
+    AddControl(leftControlsSizer, leftTimeBaseText, 2, 3);
+    leftVerticalSizeText = NewText(this, wxT("VerticalSize"));
+    AddControl(leftControlsSizer, leftVerticalSizeText, 1, 3);
+    leftVerticalPositionSpin = NewSpin(this, -100, 100, 0);
+    AddControl(leftControlsSizer, leftVerticalPositionSpin, 4, 1);
+    leftVerticalPositionText = NewText(this, wxT("Vertical Position"));
+    AddControl(leftControlsSizer, leftVerticalPositionText, 4, 2);
+    leftSpectrumButton = NewButton(this, wxT("Spectrum"), wxDefaultSize);
+    AddControl(leftControlsSizer, leftSpectrumButton, 4, 3);
+    leftOnOffButton = NewButton(this, wxT("Off"), onOffSize);
+    AddControl(leftControlsSizer, leftOnOffButton, 4, 4);
+    leftHorizontalPositionSpin = NewSpin(this, -100, 100, 0);
+    AddControl(leftControlsSizer, leftHorizontalPositionSpin, 5, 1);
+    leftHorizontalPositionText = NewText(this, wxT("Horizontal Position"));
+    AddControl(leftControlsSizer, leftHorizontalPositionText, 5, 2);
+    leftSlopeChoice = NewChoice(this, valueWidth, {"Positive", "Negative"}, 0);
+    AddControl(leftControlsSizer, leftSlopeChoice, 5, 3);
+    leftSlopeText = NewText(this, wxT("Slope"));
+    AddControl(leftControlsSizer, leftSlopeText, 5, 4);
+
+    AddNested(controlsSizer, leftControlsSizer, 0, 2);
+
+    // Right block: same arrangement one column further left; its unit
+    // choices keep the default width and its threshold starts at 0.
+    wxGridBagSizer* rightControlsSizer = NewGridBag(0, 0, wxBOTH);
+
+    rightVerticalSizeChoice = NewChoice(this, valueWidth, {"50", "100", "500"}, 0);
+    AddControl(rightControlsSizer, rightVerticalSizeChoice, 1, 0);
+    rightVoltUnitChoice = NewChoice(this, wxDefaultSize, {"Volts", "mV"}, 1);
+    AddControl(rightControlsSizer, rightVoltUnitChoice, 1, 1);
+    rightVerticalSizeText = NewText(this, wxT("VerticalSize"));
+    AddControl(rightControlsSizer, rightVerticalSizeText, 1, 2);
+    rightTimeBaseChoice = NewChoice(this, valueWidth, {"1", "5", "25", "125", "250"}, 0);
+    AddControl(rightControlsSizer, rightTimeBaseChoice, 2, 0);
+    rightTimeUnitChoice = NewChoice(this, wxDefaultSize, {"Sec", "mSec"}, 1);
+    AddControl(rightControlsSizer, rightTimeUnitChoice, 2, 1);
+    rightTimeBaseText = NewText(this, wxT("TimeBase"));
+    AddControl(rightControlsSizer, rightTimeBaseText, 2, 2);
+    rightThresholdSpin = NewSpin(this, -500, 500, 0);
+    AddControl(rightControlsSizer, rightThresholdSpin, 3, 0);
+    rightThresholdUnitText = NewText(this, wxT("mVolts"));
+    AddControl(rightControlsSizer, rightThresholdUnitText, 3, 1);
+    rightThresholdText = NewText(this, wxT("Treshold"));
+    AddControl(rightControlsSizer, rightThresholdText, 3, 2);
+    rightVerticalPositionSpin = NewSpin(this, -100, 100, 0);
+    AddControl(rightControlsSizer, rightVerticalPositionSpin, 4, 0);
+    rightHorizontalPositionSpin = NewSpin(this, -100, 100, 0);
+    AddControl(rightControlsSizer, rightHorizontalPositionSpin, 5, 0);
+    rightSlopeChoice = NewChoice(this, valueWidth, {"Positive", "Negative"}, 0);
+    AddControl(rightControlsSizer, rightSlopeChoice, 5, 2);
+    rightSlopeText = NewText(this, wxT("Slope"));
+    AddControl(rightControlsSizer, rightSlopeText, 5, 3);
+    rightHorizontalPositionText = NewText(this, wxT("Horizontal Position"));
+    AddControl(rightControlsSizer, rightHorizontalPositionText, 5, 1);
+    rightVerticalPositionText = NewText(this, wxT("Vertical Position"));
+    AddControl(rightControlsSizer, rightVerticalPositionText, 4, 1);
+    rightSpectrumButton = NewButton(this, wxT("Spectrum"), wxDefaultSize);
+    AddControl(rightControlsSizer, rightSpectrumButton, 4, 2);
+    rightOnOffButton = NewButton(this, wxT("Off"), onOffSize);
+    AddControl(rightControlsSizer, rightOnOffButton, 4, 3);
+
+    AddNested(controlsSizer, rightControlsSizer, 0, 15);
+    mainSizer->Add(controlsSizer, 1, wxEXPAND, 5);
+
+    // Screen: fixed 450 px high, between 400 and 1350 px wide.
+    auto* screenSizer = new wxBoxSizer(wxVERTICAL);
+    screenPanel = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(400, 450),
+                              wxTAB_TRAVERSAL, wxT("panel"));
+    screenPanel->SetMinSize(wxSize(400, 450));
+    screenPanel->SetMaxSize(wxSize(1350, 450));
+    screenSizer->Add(screenPanel, 1, wxALL | wxEXPAND, 5);
+    mainSizer->Add(screenSizer, 1, wxEXPAND, 5);
+
+    // Readout row. The empty columns between the cells take the grid-bag's
+    // empty-cell width, which spaces the readouts out.
+    wxGridBagSizer* readoutSizer = NewGridBag(0, 0, wxHORIZONTAL);
+    wxGridBagSizer* leftReadoutSizer = NewGridBag(0, 0, wxBOTH);
+
+    leftTimeCaption = NewText(this, wxT("ms:"));
+    AddControl(leftReadoutSizer, leftTimeCaption, 0, 0);
+    leftTimeReadout = NewText(this, wxT("0.00"));
+    AddControl(leftReadoutSizer, leftTimeReadout, 0, 3);
+    leftVoltCaption = NewText(this, wxT("mv:"));
+    AddControl(leftReadoutSizer, leftVoltCaption, 0, 4);
+    leftVoltReadout = NewText(this, wxT("0.00"));
+    AddControl(leftReadoutSizer, leftVoltReadout, 0, 8);
+    AddNested(readoutSizer, leftReadoutSizer, 0, 0);
+
+    rightTimeReadout = NewText(this, wxT("0.00"));
+    AddControl(readoutSizer, rightTimeReadout, 0, 45);
+    rightVoltReadout = NewText(this, wxT("0.00"));
+    AddControl(readoutSizer, rightVoltReadout, 0, 53);
+    rightTimeCaption = NewText(this, wxT("ms:"));
+    AddControl(readoutSizer, rightTimeCaption, 0, 42);
+    rightVoltCaption = NewText(this, wxT("mv:"));
+    AddControl(readoutSizer, rightVoltCaption, 0, 48);
+
+    mainSizer->Add(readoutSizer, 1, wxEXPAND, 5);
+
+    SetSizer(mainSizer);
+    Layout();
+
+    menuBar = new wxMenuBar(0);
+    mainMenu = new wxMenu();
+    signalSourceItem = new wxMenuItem(mainMenu, wxID_ANY, wxT("Signal Source"),
+                                      wxEmptyString, wxITEM_NORMAL);
+    mainMenu->Append(signalSourceItem);
+    menuBar->Append(mainMenu, wxT("Menu"));
+    SetMenuBar(menuBar);
+
+    GrowToShowContent(mainSizer);
+
+    Centre(wxBOTH);
+
+    ConnectHandlers(true);
+}
+
+void BuiltFrame::GrowToShowContent(wxSizer* mainSizer) {
+    // The box sizer's own minimum is inflated by the equal proportions of its
+    // three rows, so add up the rows' minimum heights instead.
+    wxSize content(0, 0);
+    for (wxSizerItem* item : mainSizer->GetChildren()) {
+        const wxSize row = item->GetMinSizeWithBorder();
+        content.x = std::max(content.x, row.x);
+        content.y += row.y;
+    }
+    const wxSize needed = ClientToWindowSize(content);
+    const wxSize current = GetSize();
+    if (needed.x > current.x || needed.y > current.y) {
+        SetSize(wxSize(std::max(needed.x, current.x), std::max(needed.y, current.y)));
+        Layout();
+    }
+}
+
+BuiltFrame::~BuiltFrame() {
+    // The child windows still exist here: the toolkit destroys them only in
+    // the base class destructor.
+    ConnectHandlers(false);
+}
+
+void BuiltFrame::ConnectHandlers(bool connect) {
+    Route(connect, this, wxEVT_CLOSE_WINDOW, &BuiltFrame::OnMainClose, this);
+    Route(connect, leftVerticalSizeChoice, wxEVT_CHOICE, &BuiltFrame::OnLeftVerticalSizeChoice, this);
+    Route(connect, leftTimeBaseChoice, wxEVT_CHOICE, &BuiltFrame::OnLeftTimeBaseChoice, this);
+    Route(connect, leftThresholdSpin, wxEVT_SPINCTRL, &BuiltFrame::OnLeftThresholdSpin, this);
+    Route(connect, leftVoltUnitChoice, wxEVT_CHOICE, &BuiltFrame::OnLeftVoltUnitChoice, this);
+    Route(connect, leftTimeUnitChoice, wxEVT_CHOICE, &BuiltFrame::OnLeftTimeUnitChoice, this);
+    Route(connect, leftVerticalPositionSpin, wxEVT_SPINCTRL, &BuiltFrame::OnLeftVerticalPositionSpin, this);
+    Route(connect, leftSpectrumButton, wxEVT_BUTTON, &BuiltFrame::OnLeftSpectrumButton, this);
+    Route(connect, leftOnOffButton, wxEVT_LEFT_DOWN, &BuiltFrame::OnLeftOnOffDown, this);
+    Route(connect, leftHorizontalPositionSpin, wxEVT_SPINCTRL, &BuiltFrame::OnLeftHorizontalPositionSpin, this);
+    Route(connect, leftSlopeChoice, wxEVT_CHOICE, &BuiltFrame::OnLeftSlopeChoice, this);
+    Route(connect, rightVerticalSizeChoice, wxEVT_CHOICE, &BuiltFrame::OnRightVerticalSizeChoice, this);
+    Route(connect, rightVoltUnitChoice, wxEVT_CHOICE, &BuiltFrame::OnRightVoltUnitChoice, this);
+    Route(connect, rightTimeBaseChoice, wxEVT_CHOICE, &BuiltFrame::OnRightTimeBaseChoice, this);
+    Route(connect, rightTimeUnitChoice, wxEVT_CHOICE, &BuiltFrame::OnRightTimeUnitChoice, this);
+    Route(connect, rightThresholdSpin, wxEVT_SPINCTRL, &BuiltFrame::OnRightThresholdSpin, this);
+    Route(connect, rightVerticalPositionSpin, wxEVT_SPINCTRL, &BuiltFrame::OnRightVerticalPositionSpin, this);
+    Route(connect, rightHorizontalPositionSpin, wxEVT_SPINCTRL, &BuiltFrame::OnRightHorizontalPositionSpin, this);
+    Route(connect, rightSlopeChoice, wxEVT_CHOICE, &BuiltFrame::OnRightSlopeChoice, this);
+    Route(connect, rightSpectrumButton, wxEVT_BUTTON, &BuiltFrame::OnRightSpectrumButton, this);
+    Route(connect, rightOnOffButton, wxEVT_LEFT_DOWN, &BuiltFrame::OnRightOnOffDown, this);
+    Route(connect, screenPanel, wxEVT_LEAVE_WINDOW, &BuiltFrame::OnScreenLeave, this);
+    Route(connect, screenPanel, wxEVT_MOTION, &BuiltFrame::OnScreenMotion, this);
+    Route(connect, screenPanel, wxEVT_PAINT, &BuiltFrame::OnScreenPaint, this);
+    Route(connect, screenPanel, wxEVT_SIZE, &BuiltFrame::OnScreenSize, this);
+    Route(connect, this, wxEVT_MENU, &BuiltFrame::OnSignalSourceMenu, this,
+          signalSourceItem->GetId());
+}

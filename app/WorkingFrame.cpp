@@ -1,0 +1,281 @@
+#include "app/WorkingFrame.h"
+
+#include <wx/bitmap.h>
+#include <wx/dcclient.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
+#include <sstream>
+#include <thread>
+
+#include "acquisition/AcquisitionController.h"
+#include "acquisition/ChannelPlot.h"
+#include "acquisition/EngineReady.h"
+#include "generators/ApplySavedChoice.h"
+#include "generators/SignalSourceFormLogic.h"
+#include "kelvaro/Kelvaro.h"
+#include "spectrum/SpectrumPair.h"
+
+namespace {
+const char* const kStartFailureText =
+    "Opening PortAudio stream did not succeed,\nreopening application after verify Recording Devices\nmay solve "
+    "this problem";
+
+wxString FormatReadout(double value) {
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(2) << value;
+    return wxString::FromUTF8(out.str().c_str());
+}
+
+// Entry text as a number; every entry of the value lists is a decimal number.
+double EntryValue(wxChoice* choice, int index) {
+    double value = 0.0;
+    choice->GetString(index).ToCDouble(&value);
+    return value;
+}
+
+// Rewrites every entry of `list` multiplied by `factor`, formatted "%g".
+void RescaleEntries(wxChoice* list, double factor) {
+    for (unsigned int i = 0; i < list->GetCount(); ++i) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%g", EntryValue(list, static_cast<int>(i)) * factor);
+        list->SetString(i, wxString::FromUTF8(text));
+    }
+}
+
+// Unit choice handler body: selection 0 is the large unit ("Sec", "Volts"),
+// 1 the small one ("mSec", "mV"); `flag` says which unit the entries are in.
+void SwitchUnit(wxChoice* unitChoice, wxChoice* list, int& flag) {
+    const int selection = unitChoice->GetSelection();
+    if (selection == 0 && flag != 0) {
+        RescaleEntries(list, 0.001);
+        flag = 0;
+    } else if (selection == 1 && flag != 1) {
+        RescaleEntries(list, 1000.0);
+        flag = 1;
+    }
+}
+
+// Value of the selected entry in the base unit (seconds or volts).
+double SelectedValue(wxChoice* list, wxChoice* unitChoice) {
+    double value = EntryValue(list, list->GetSelection());
+    if (unitChoice->GetSelection() == 1) value *= 0.001;
+    return value;
+}
+
+void ToggleTrace(ChannelPlot* plot, wxButton* button) {
+    if (plot->enabled.load()) {
+        plot->enabled = false;
+        button->SetLabel("On");
+    } else {
+        plot->enabled = true;
+        button->SetLabel("Off");
+    }
+}
+}  // namespace
+
+WorkingFrame::WorkingFrame()
+    : BuiltFrame(nullptr, wxID_ANY, "Oscilloscope", wxDefaultPosition, wxSize(1010, 725),
+                 wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
+      exitProcess([](int status) { std::exit(status); }) {
+    Initialize();  // the first result is not looked at
+    leftTimeInMs = rightTimeInMs = leftVoltsInMv = rightVoltsInMv = 1;
+
+    const wxSize panelSize = screenPanel->GetSize();
+    const int maxWidth = screenPanel->GetMaxSize().GetWidth();
+    leftPlot = new ChannelPlot(panelSize.GetWidth(), panelSize.GetHeight(), maxWidth);
+    rightPlot = new ChannelPlot(panelSize.GetWidth(), panelSize.GetHeight(), maxWidth);
+
+    engineReady = Initialize();
+    if (engineReady) {
+        leftPlot->enabled = true;
+        rightPlot->enabled = true;
+    } else {
+        wxMessageBox(kStartFailureText, "Message", wxOK | wxCENTRE);
+    }
+
+    spectrumPair = new SpectrumPair();
+    rightPlot->ShareWorkCanvas(*leftPlot);
+    leftPlot->requestRepaint = [this] { RequestRepaint(); };
+
+    controller = new AcquisitionController(leftPlot, rightPlot);
+    controller->Start();
+
+    signalSourceDialog = new SignalSourceFormLogic(this);
+}
+
+WorkingFrame::~WorkingFrame() {
+    StopWorkers();
+    delete controller;
+    delete spectrumPair;
+    delete leftPlot;
+    delete rightPlot;
+    // The dialog is a child window: the toolkit destroys it with the frame.
+}
+
+void WorkingFrame::StopWorkers() {
+    if (workersStopped) return;
+    workersStopped = true;
+    if (controller) controller->Stop();
+    if (spectrumPair) spectrumPair->StopWorkers();
+    Shutdown();
+}
+
+void WorkingFrame::RequestRepaint() {
+    // Worker thread: coalesce, then hand the refresh to the GUI thread.
+    if (repaintPending.exchange(true)) return;
+    CallAfter([this] {
+        repaintPending = false;
+        screenPanel->Refresh(false);
+    });
+}
+
+void WorkingFrame::OnMainClose(wxCloseEvent&) {
+    leftPlot->enabled = false;
+    rightPlot->enabled = false;
+    Hide();
+    spectrumPair->HideWindows();
+    const auto hidden = std::chrono::steady_clock::now();
+    StopWorkers();
+    std::this_thread::sleep_until(hidden + std::chrono::milliseconds(500));
+    exitProcess(0);
+}
+
+// Channel settings ----------------------------------------------------------
+
+void WorkingFrame::OnLeftVerticalSizeChoice(wxCommandEvent&) {
+    leftPlot->verticalSize = SelectedValue(leftVerticalSizeChoice, leftVoltUnitChoice);
+}
+
+void WorkingFrame::OnRightVerticalSizeChoice(wxCommandEvent&) {
+    rightPlot->verticalSize = SelectedValue(rightVerticalSizeChoice, rightVoltUnitChoice);
+}
+
+void WorkingFrame::OnLeftTimeBaseChoice(wxCommandEvent&) {
+    leftPlot->timeBase = SelectedValue(leftTimeBaseChoice, leftTimeUnitChoice);
+}
+
+void WorkingFrame::OnRightTimeBaseChoice(wxCommandEvent&) {
+    rightPlot->timeBase = SelectedValue(rightTimeBaseChoice, rightTimeUnitChoice);
+}
+
+void WorkingFrame::OnLeftVoltUnitChoice(wxCommandEvent&) {
+    SwitchUnit(leftVoltUnitChoice, leftVerticalSizeChoice, leftVoltsInMv);
+}
+
+void WorkingFrame::OnRightVoltUnitChoice(wxCommandEvent&) {
+    SwitchUnit(rightVoltUnitChoice, rightVerticalSizeChoice, rightVoltsInMv);
+}
+
+void WorkingFrame::OnLeftTimeUnitChoice(wxCommandEvent&) {
+    SwitchUnit(leftTimeUnitChoice, leftTimeBaseChoice, leftTimeInMs);
+}
+
+void WorkingFrame::OnRightTimeUnitChoice(wxCommandEvent&) {
+    SwitchUnit(rightTimeUnitChoice, rightTimeBaseChoice, rightTimeInMs);
+}
+
+void WorkingFrame::OnLeftThresholdSpin(wxSpinEvent&) {
+    leftPlot->threshold = static_cast<double>(leftThresholdSpin->GetValue()) * 0.001;
+}
+
+void WorkingFrame::OnRightThresholdSpin(wxSpinEvent&) {
+    rightPlot->threshold = static_cast<double>(rightThresholdSpin->GetValue()) * 0.001;
+}
+
+void WorkingFrame::OnLeftVerticalPositionSpin(wxSpinEvent&) {
+    leftPlot->centerY = leftPlot->height.load() / 2 - leftVerticalPositionSpin->GetValue();
+}
+
+void WorkingFrame::OnRightVerticalPositionSpin(wxSpinEvent&) {
+    rightPlot->centerY = rightPlot->height.load() / 2 - rightVerticalPositionSpin->GetValue();
+}
+
+void WorkingFrame::OnLeftHorizontalPositionSpin(wxSpinEvent&) {
+    leftPlot->offsetX = leftHorizontalPositionSpin->GetValue();
+}
+
+void WorkingFrame::OnRightHorizontalPositionSpin(wxSpinEvent&) {
+    rightPlot->offsetX = rightHorizontalPositionSpin->GetValue();
+}
+
+void WorkingFrame::OnLeftSlopeChoice(wxCommandEvent&) {
+    controller->SetLeftSlope(leftSlopeChoice->GetSelection() == 0);
+}
+
+void WorkingFrame::OnRightSlopeChoice(wxCommandEvent&) {
+    controller->SetRightSlope(rightSlopeChoice->GetSelection() == 0);
+}
+
+// The press is consumed: the native button neither shows a pressed state nor
+// sends a click.
+void WorkingFrame::OnLeftOnOffDown(wxMouseEvent&) { ToggleTrace(leftPlot, leftOnOffButton); }
+
+void WorkingFrame::OnRightOnOffDown(wxMouseEvent&) { ToggleTrace(rightPlot, rightOnOffButton); }
+
+// Window commands -------------------------------------------------------------
+
+void WorkingFrame::OnLeftSpectrumButton(wxCommandEvent&) { spectrumPair->ShowLeftWindow(); }
+
+void WorkingFrame::OnRightSpectrumButton(wxCommandEvent&) { spectrumPair->ShowRightWindow(); }
+
+void WorkingFrame::OnSignalSourceMenu(wxCommandEvent&) {
+    signalSourceDialog->ShowModal();  // every way of closing returns 1
+    ApplySavedChoice(*signalSourceDialog, *controller, *spectrumPair);
+}
+
+// Screen ----------------------------------------------------------------------
+
+void WorkingFrame::OnScreenLeave(wxMouseEvent&) {
+    rightTimeReadout->SetLabelText("0.00");
+    rightVoltReadout->SetLabelText("0.00");
+}
+
+void WorkingFrame::OnScreenMotion(wxMouseEvent&) {
+    const wxPoint position = screenPanel->ScreenToClient(wxGetMousePosition());
+    UpdateReadouts(position.x, position.y);
+}
+
+void WorkingFrame::UpdateReadouts(int x, int y) {
+    // Time from the left edge in ms; voltage in mV with verticalSize at half
+    // the height from the zero line, as the traces are drawn.
+    auto timeAt = [x](ChannelPlot* plot) {
+        return (plot->timeBase.load() * 1000.0 / plot->width.load()) * x;
+    };
+    auto voltAt = [y](ChannelPlot* plot) {
+        const int halfHeight = plot->height.load() / 2;
+        return (plot->verticalSize.load() * 1000.0 / halfHeight) * static_cast<double>(plot->centerY.load() - y);
+    };
+    leftTimeReadout->SetLabelText(FormatReadout(timeAt(leftPlot)));
+    leftVoltReadout->SetLabelText(FormatReadout(voltAt(leftPlot)));
+    rightTimeReadout->SetLabelText(FormatReadout(timeAt(rightPlot)));
+    rightVoltReadout->SetLabelText(FormatReadout(voltAt(rightPlot)));
+}
+
+void WorkingFrame::OnScreenPaint(wxPaintEvent&) {
+    wxPaintDC dc(screenPanel);
+    if (leftPlot == nullptr) return;
+    const int width = leftPlot->width.load();
+    const int height = leftPlot->height.load();
+    if (width <= 0 || height <= 0) return;
+    if (!paintImage.IsOk() || paintImage.GetWidth() != width || paintImage.GetHeight() != height)
+        paintImage.Create(width, height, false);
+    {
+        std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
+        leftPlot->viewDC.CopyRgb(width, height, paintImage.GetData());
+    }
+    dc.DrawBitmap(wxBitmap(paintImage), 0, 0, false);
+}
+
+void WorkingFrame::OnScreenSize(wxSizeEvent&) {
+    if (leftPlot == nullptr || rightPlot == nullptr) return;
+    const wxSize size = screenPanel->GetSize();
+    leftPlot->width = size.GetWidth();
+    leftPlot->height = size.GetHeight();
+    rightPlot->width = leftPlot->width.load();
+    rightPlot->height = leftPlot->height.load();
+}

@@ -1,0 +1,131 @@
+#include "generators/SignalGenerator.h"
+
+#include <cmath>
+
+SignalGenerator::SignalGenerator() : buffer(nullptr), sampleRate(96000.0), bufferSize(64000)
+{
+    buffer = new ResponseBuffer(bufferSize);
+}
+
+SignalGenerator::~SignalGenerator()
+{
+    delete buffer;
+}
+
+IDataResponse* SignalGenerator::CutForRequest(IDataRequest* request)
+{
+    const float level = static_cast<float>(request->GetThreshold());
+    // Samples across the screen, truncated toward zero (0.001 s gives 96).
+    const int loopSize = static_cast<int>(request->GetTimeBase() * sampleRate);
+    return buffer->GetBufferWithLoopSize(loopSize, level);
+}
+
+SinusoidalSignalGenerator::SinusoidalSignalGenerator() : amplitude(0.0f), frequency(0.0f) {}
+
+IDataResponse* SinusoidalSignalGenerator::GetSamples(int loopSize)
+{
+    Refill();
+    return buffer->GetBufferWithLoopSize(loopSize);
+}
+
+IDataResponse* SinusoidalSignalGenerator::GetSamples(IDataRequest* request)
+{
+    Refill();
+    return CutForRequest(request);
+}
+
+// Every refill starts again at phase 0, so blocks with unchanged parameters
+// are identical. The phase of sample i is the single-precision product of the
+// float counter and the float step (neither accumulated nor in double), which
+// fixes every sample bit for bit.
+void SinusoidalSignalGenerator::Refill()
+{
+    buffer->Destroy();
+    const float pi = static_cast<float>(std::atan(1.0) * 4.0);
+    const float hertz = frequency.load();
+    const float twoPiF = 2.0f * pi * hertz;
+    const float step = static_cast<float>(static_cast<double>(twoPiF) / sampleRate);
+    const float end = static_cast<float>(bufferSize);
+    for (float i = 0.0f; i < end; i += 1.0f) {
+        const float phase = i * step;
+        // The amplitude is read per sample: the GUI thread may change it.
+        const double value = std::sin(static_cast<double>(phase)) * static_cast<double>(amplitude.load());
+        buffer->AddValue(static_cast<float>(value));
+    }
+}
+
+GaussianNoiseGenerator::GaussianNoiseGenerator() : variance(0.0f), mean(0.0f) {}
+
+IDataResponse* GaussianNoiseGenerator::GetSamples(int loopSize)
+{
+    FillBuffer();
+    return buffer->GetBufferWithLoopSize(loopSize);
+}
+
+IDataResponse* GaussianNoiseGenerator::GetSamples(IDataRequest* request)
+{
+    FillBuffer();
+    return CutForRequest(request);
+}
+
+// A fresh seed per refill: blocks are neither reproducible nor continuations
+// of each other.
+void GaussianNoiseGenerator::FillBuffer()
+{
+    std::random_device source;
+    const std::uint32_t seed = static_cast<std::uint32_t>(source());
+    std::mt19937 engine(seed);
+    FillBuffer(engine);
+}
+
+// Appends without emptying: the buffer's capacity equals one block, so after
+// the refill it holds exactly the new block.
+void GaussianNoiseGenerator::FillBuffer(std::mt19937& engine)
+{
+    // Both parameters are read once, so a block never changes them halfway.
+    const float shift = mean.load();
+    PolarNormalDistribution normal(shift, variance.load());
+    for (int k = 0; k < bufferSize; ++k) {
+        const float x = normal(engine);
+        // The distribution adds the mean and this takes it away again, so the
+        // mean only affects rounding; samples spread by variance / 100.
+        buffer->AddValue((x - shift) / 100.0f);
+    }
+}
+
+PolarNormalDistribution::PolarNormalDistribution(float mean, float standardDeviation)
+    : mean(mean), standardDeviation(standardDeviation)
+{
+}
+
+float PolarNormalDistribution::operator()(std::mt19937& engine)
+{
+    float z;
+    if (hasSpare) {
+        hasSpare = false;
+        z = spare;
+    } else {
+        // One engine output as a float in [0, 1]: 1.0 occurs when the output
+        // rounds up to 2^32.
+        auto uniform = [&engine]() {
+            return static_cast<float>(static_cast<std::uint32_t>(engine())) / 4294967296.0f;
+        };
+        double p;
+        double q;
+        double s;
+        do {
+            const float u1 = uniform();
+            const float u2 = uniform();
+            p = static_cast<double>(2.0f * u1) - 1.0;
+            q = static_cast<double>(2.0f * u2) - 1.0;
+            s = p * p + q * q;
+            // s == 0 (both uniforms exactly 0.5) would make the factor below
+            // infinite and the variates NaN, so that pair is drawn again too.
+        } while (s >= 1.0 || s == 0.0);
+        const double f = std::sqrt(-2.0 * std::log(s) / s);
+        spare = static_cast<float>(f * q);
+        hasSpare = true;
+        z = static_cast<float>(f * p);
+    }
+    return z * standardDeviation + mean;
+}

@@ -1,0 +1,78 @@
+// Software signal sources. Each generator recomputes a whole block per request
+// into its own ResponseBuffer and returns an engine block cut from it.
+//
+// Threads: GetSamples runs on the one consumer thread of the generator (the
+// acquisition worker or a spectrum worker); the GUI thread writes the
+// parameters meanwhile, so they are atomics.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <random>
+
+#include "acquisition/DataContracts.h"
+#include "kelvaro/Kelvaro.h"
+
+class SignalGenerator {
+public:
+    SignalGenerator();
+    SignalGenerator(const SignalGenerator&) = delete;
+    SignalGenerator& operator=(const SignalGenerator&) = delete;
+
+    // `loopSize` latest samples of a fresh block, not trigger-aligned.
+    virtual IDataResponse* GetSamples(int loopSize) = 0;
+    // (int)(timeBase * sampleRate) samples aligned on the request's threshold.
+    virtual IDataResponse* GetSamples(IDataRequest* request) = 0;
+
+    ResponseBuffer* buffer;  // owned, lives as long as the generator
+    double sampleRate;       // samples per second
+    int bufferSize;          // samples per refill and buffer capacity
+
+protected:
+    ~SignalGenerator();  // releases `buffer`
+    // Cuts the request's window from the refilled buffer.
+    IDataResponse* CutForRequest(IDataRequest* request);
+};
+
+class SinusoidalSignalGenerator final : public SignalGenerator {
+public:
+    SinusoidalSignalGenerator();
+    IDataResponse* GetSamples(int loopSize) override;
+    IDataResponse* GetSamples(IDataRequest* request) override;
+
+    std::atomic<float> amplitude;  // peak value, sample units (volts)
+    std::atomic<float> frequency;  // Hz
+
+    void Refill();
+};
+
+class GaussianNoiseGenerator final : public SignalGenerator {
+public:
+    GaussianNoiseGenerator();
+    IDataResponse* GetSamples(int loopSize) override;
+    IDataResponse* GetSamples(IDataRequest* request) override;
+
+    // Used as the standard deviation as it stands (no square root is taken).
+    std::atomic<float> variance;
+    std::atomic<float> mean;
+
+    // Appends one block drawn from a freshly seeded Mersenne Twister.
+    void FillBuffer();
+    // The same from a given engine, so that a block can be reproduced.
+    void FillBuffer(std::mt19937& engine);
+};
+
+// Normal variates by Marsaglia's polar method, each 32-bit engine output turned
+// into a single-precision uniform in [0, 1]; accepted pairs give two variates,
+// f * p first, then f * q. Lives for one refill.
+class PolarNormalDistribution {
+public:
+    PolarNormalDistribution(float mean, float standardDeviation);
+    float operator()(std::mt19937& engine);
+
+private:
+    float mean;
+    float standardDeviation;
+    bool hasSpare = false;
+    float spare = 0.0f;
+};

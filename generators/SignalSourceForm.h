@@ -1,0 +1,38 @@
+// Layout of the signal source dialog: builds the controls and routes their
+// events to virtual handlers. The defaults only pass the event on; the
+// behaviour lives in SignalSourceFormLogic. GUI thread only.
+#pragma once
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/radiobox.h>
+#include <wx/stattext.h>
+
+class SignalSourceForm : public wxDialog {
+public:
+    SignalSourceForm(wxWindow* parent, const wxString& title, const wxSize& size);
+    ~SignalSourceForm() override;
+
+    // Owned by the dialog's window tree.
+    wxRadioBox* signalChoiceRadioBox;
+    wxButton* okayButton;
+    wxButton* cancelButton;
+    wxStaticText* frequencyLabel;  // second parameter's label
+    wxStaticText* amplitudeLabel;  // first parameter's label
+    wxChoice* frequencyChoice;     // second parameter's values
+    wxChoice* amplitudeChoice;     // first parameter's values
+    wxStaticText* signalTypeLabel;
+    wxChoice* signalTypeChoice;
+
+protected:
+    virtual void OnDialogActivate(wxActivateEvent& event) { event.Skip(); }
+    virtual void OnDialogClose(wxCloseEvent& event) { event.Skip(); }
+    virtual void OnDialogInit(wxInitDialogEvent& event) { event.Skip(); }
+    virtual void OnSignalChoice(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnOkay(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnCancel(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnFrequencyChoice(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnAmplitudeChoice(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnSignalTypeChoice(wxCommandEvent& event) { event.Skip(); }
+};

@@ -1,0 +1,278 @@
+// Stereo capture through PortAudio into a lock-free history, and the blocks
+// cut from it for the oscilloscope and the spectrum windows.
+//
+// Threads: PortAudio's callback thread is the only writer of the history. The
+// acquisition worker, both spectrum workers and the GUI thread read it at the
+// same time without locks. Initialize() and Shutdown() serialise among
+// themselves with a mutex that neither the callback nor a reader ever takes.
+
+#include <portaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+#include "kelvaro/BlockFactory.h"
+#include "kelvaro/Kelvaro.h"
+#include "kelvaro/Trigger.h"
+
+namespace {
+
+using kelvaro::kSampleRate;
+
+// 2^18 frames per channel, about 2.7 s at 96000 Hz.
+constexpr uint64_t kRingFrames = uint64_t(1) << 18;
+constexpr uint64_t kRingMask = kRingFrames - 1;
+// Largest block handed out. With the trigger search on top, a reader's window
+// stays well inside the ring, so about a second of real time may pass during
+// a copy before the callback can overwrite it.
+constexpr int kMaxBlock = int(kRingFrames / 2);
+// New samples a channel needs between two spectrum blocks: 1/60 s.
+constexpr uint64_t kSpectrumSpacing = kSampleRate / 60;
+// Copies retried when the callback overtook the reader (it can only when the
+// device delivers much faster than real time).
+constexpr int kCopyAttempts = 8;
+
+enum Channel { kLeft = 0, kRight = 1 };
+
+// Static storage for the whole process: a reader racing Shutdown() still
+// reads valid memory; it only sees that capture stopped.
+struct History {
+    // Per-channel rings; element (position & kRingMask) holds frame `position`.
+    std::atomic<float> samples[kelvaro::kChannels][kRingFrames];
+    // Frames the callback has claimed (raised before it writes them) and
+    // frames it has published (raised after). Positions count every frame
+    // since the process started and never go back.
+    std::atomic<uint64_t> claimed{0};
+    std::atomic<uint64_t> published{0};
+    // `published` when the current stream was opened: older frames are stale.
+    std::atomic<uint64_t> sessionStart{0};
+    std::atomic<bool> running{false};
+    std::atomic<bool> negativeSlope[kelvaro::kChannels]{};
+    // Publish position at each channel's previous spectrum block, 0 for none.
+    std::atomic<uint64_t> lastSpectrum[kelvaro::kChannels]{};
+};
+
+History history;
+
+// Lifecycle state, only under lifecycleMutex.
+std::mutex lifecycleMutex;
+PaStream* stream = nullptr;
+bool portAudioReady = false;
+
+int OnFrames(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
+             PaStreamCallbackFlags, void*)
+{
+    // No locks, allocation, logging or system calls in here.
+    const float* in = static_cast<const float*>(input);
+    const uint64_t base = history.published.load(std::memory_order_relaxed);
+    const uint64_t end = base + frames;
+    // A callback longer than the ring keeps only its last kRingFrames frames.
+    const unsigned long first = frames > kRingFrames ? static_cast<unsigned long>(frames - kRingFrames) : 0;
+
+    history.claimed.store(end, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    for (unsigned long i = first; i < frames; ++i) {
+        const uint64_t at = (base + i) & kRingMask;
+        const float left = in ? in[2 * i] : 0.0f;
+        const float right = in ? in[2 * i + 1] : 0.0f;
+        history.samples[kLeft][at].store(left, std::memory_order_relaxed);
+        history.samples[kRight][at].store(right, std::memory_order_relaxed);
+    }
+    history.published.store(end, std::memory_order_release);
+    return paContinue;
+}
+
+void OnStreamFinished(void*) { history.running.store(false, std::memory_order_release); }
+
+// Copies frames [end - n, end) of `channel` to `out`. False when the callback
+// may have overwritten any of them during the copy (seqlock-style check: the
+// acquire fence orders the sample loads before the reload of `claimed`).
+bool CopyRecent(int channel, uint64_t end, int n, float* out)
+{
+    const uint64_t from = end - static_cast<uint64_t>(n);
+    const std::atomic<float>* ring = history.samples[channel];
+    for (int i = 0; i < n; ++i)
+        out[i] = ring[(from + static_cast<uint64_t>(i)) & kRingMask].load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return history.claimed.load(std::memory_order_relaxed) - from <= kRingFrames;
+}
+
+// Frames of the current session that are safe to read at publish position `end`.
+int HeldAt(uint64_t end)
+{
+    const uint64_t start = history.sessionStart.load(std::memory_order_relaxed);
+    const uint64_t held = end > start ? end - start : 0;
+    return static_cast<int>(std::min<uint64_t>(held, kMaxBlock + kelvaro::kTriggerSearchSpan));
+}
+
+int BlockLength(double timeBase)
+{
+    const double frames = timeBase * kSampleRate;
+    if (!(frames >= 1.0))  // also NaN
+        return 0;
+    if (frames >= kMaxBlock)
+        return kMaxBlock;
+    return static_cast<int>(frames);
+}
+
+float ToLevel(double threshold)
+{
+    if (std::isnan(threshold))
+        return 0.0f;
+    constexpr double kMax = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(threshold, -kMax, kMax));
+}
+
+IDataResponse* SignalBlock(int channel, IDataRequest* request)
+{
+    if (request == nullptr || !history.running.load(std::memory_order_acquire))
+        return nullptr;
+    const int wanted = BlockLength(request->GetTimeBase());
+    const float level = ToLevel(request->GetThreshold());
+    const bool positive = !history.negativeSlope[channel].load(std::memory_order_relaxed);
+
+    // Each reading thread keeps its own search window between calls.
+    thread_local std::vector<float> window;
+    for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
+        const uint64_t end = history.published.load(std::memory_order_acquire);
+        const int held = HeldAt(end);
+        const int length = std::min(wanted, held);
+        const int searched = kelvaro::TriggerWindow(held, length);
+        if (window.size() < static_cast<size_t>(searched))
+            window.resize(searched);
+        if (!CopyRecent(channel, end, searched, window.data()))
+            continue;
+        int start = kelvaro::FindTrigger(window.data(), searched, length, level, positive);
+        if (start < 0)
+            start = searched - length;  // no crossing: the latest samples
+        float* out = nullptr;
+        ResponseBuffer* block = kelvaro::BlockFactory::New(length, &out);
+        if (length > 0)
+            std::memcpy(out, window.data() + start, sizeof(float) * static_cast<size_t>(length));
+        return block;
+    }
+    return nullptr;
+}
+
+IDataResponse* SpectrumBlock(int channel, int count)
+{
+    if (count < 0 || count > kMaxBlock || !history.running.load(std::memory_order_acquire))
+        return nullptr;
+    for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
+        const uint64_t end = history.published.load(std::memory_order_acquire);
+        if (HeldAt(end) < count)
+            return nullptr;
+        uint64_t previous = history.lastSpectrum[channel].load(std::memory_order_relaxed);
+        if (previous != 0 && end - previous < kSpectrumSpacing)
+            return nullptr;
+        float* out = nullptr;
+        ResponseBuffer* block = kelvaro::BlockFactory::New(count, &out);
+        if (!CopyRecent(channel, end, count, out)) {
+            block->Destroy();
+            continue;
+        }
+        // Another reader of the same channel got in first: this one waits
+        // for the next 1/60 s like any early caller.
+        if (!history.lastSpectrum[channel].compare_exchange_strong(previous, end, std::memory_order_relaxed)) {
+            block->Destroy();
+            return nullptr;
+        }
+        return block;
+    }
+    return nullptr;
+}
+
+// Under lifecycleMutex.
+void CloseLocked()
+{
+    history.running.store(false, std::memory_order_release);
+    if (stream != nullptr) {
+        Pa_AbortStream(stream);
+        Pa_CloseStream(stream);
+        stream = nullptr;
+    }
+    if (portAudioReady) {
+        Pa_Terminate();
+        portAudioReady = false;
+    }
+}
+
+// Under lifecycleMutex.
+bool OpenLocked()
+{
+    if (Pa_Initialize() != paNoError)
+        return false;
+    portAudioReady = true;
+
+    const PaDeviceIndex device = Pa_GetDefaultInputDevice();
+    if (device == paNoDevice)
+        return false;
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    if (info == nullptr || info->maxInputChannels < kelvaro::kChannels)
+        return false;
+
+    PaStreamParameters input{};
+    input.device = device;
+    input.channelCount = kelvaro::kChannels;
+    input.sampleFormat = paFloat32;
+    input.suggestedLatency = info->defaultHighInputLatency;
+    input.hostApiSpecificStreamInfo = nullptr;
+
+    history.sessionStart.store(history.published.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    PaStream* opened = nullptr;
+    if (Pa_OpenStream(&opened, &input, nullptr, kSampleRate, paFramesPerBufferUnspecified, paNoFlag, OnFrames,
+                      nullptr) != paNoError)
+        return false;
+    stream = opened;
+    Pa_SetStreamFinishedCallback(stream, OnStreamFinished);
+    // Set before the stream starts so that a failing start, which reports
+    // through OnStreamFinished, is not overwritten afterwards.
+    history.running.store(true, std::memory_order_release);
+    if (Pa_StartStream(stream) != paNoError) {
+        history.running.store(false, std::memory_order_release);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Initialize()
+{
+    try {
+        std::lock_guard<std::mutex> lock(lifecycleMutex);
+        if (stream != nullptr && Pa_IsStreamActive(stream) == 1 && history.running.load(std::memory_order_acquire))
+            return true;
+        CloseLocked();
+        if (OpenLocked())
+            return true;
+        CloseLocked();
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+void Shutdown()
+{
+    try {
+        std::lock_guard<std::mutex> lock(lifecycleMutex);
+        CloseLocked();
+    } catch (...) {
+    }
+}
+
+IDataResponse* GetSignalLeftSamples(IDataRequest* request) { return SignalBlock(kLeft, request); }
+IDataResponse* GetSignalRightSamples(IDataRequest* request) { return SignalBlock(kRight, request); }
+
+IDataResponse* GetSpectrumLeftSamples(int count) { return SpectrumBlock(kLeft, count); }
+IDataResponse* GetSpectrumRightSamples(int count) { return SpectrumBlock(kRight, count); }
+
+void SetLeftSignalSlope(bool positive) { history.negativeSlope[kLeft].store(!positive, std::memory_order_relaxed); }
+void SetRightSignalSlope(bool positive) { history.negativeSlope[kRight].store(!positive, std::memory_order_relaxed); }

@@ -1,0 +1,91 @@
+// The capture engine: stereo recording through PortAudio at 96000 samples per
+// second, trigger-aligned signal blocks, spectrum blocks, and the sample block
+// class ResponseBuffer that the generators use as their store as well.
+//
+// Every function here may be called from the acquisition worker, both spectrum
+// workers and the GUI thread at the same time.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "acquisition/DataContracts.h"
+
+#if defined(_WIN32) && defined(KELVARO_SHARED)
+#  if defined(KELVARO_BUILDING)
+#    define KELVARO_API __declspec(dllexport)
+#  else
+#    define KELVARO_API __declspec(dllimport)
+#  endif
+#else
+#  define KELVARO_API
+#endif
+
+namespace kelvaro {
+constexpr int kSampleRate = 96000;
+constexpr int kChannels = 2;
+class BlockFactory;  // the engine's maker of blocks released by Destroy()
+}  // namespace kelvaro
+
+// Opens the default input device (2 channels, 32-bit float, 96000 Hz) and
+// starts capture. True while capture runs; a call while it runs opens nothing
+// new; a call after a failure tries again. Never throws.
+KELVARO_API bool Initialize();
+
+// Stops and closes the capture stream and releases PortAudio. Safe to call
+// when capture never started; Initialize() may be called again afterwards.
+KELVARO_API void Shutdown();
+
+// Trigger-aligned block of (int)(timeBase * 96000) samples of one channel, or
+// null while capture does not run. The caller Destroy()s it.
+KELVARO_API IDataResponse* GetSignalLeftSamples(IDataRequest* request);
+KELVARO_API IDataResponse* GetSignalRightSamples(IDataRequest* request);
+
+// The latest `count` consecutive samples of one channel, or null while capture
+// does not run, fewer than `count` are held, or less than 1/60 s of new
+// samples arrived since this channel's previous spectrum block.
+KELVARO_API IDataResponse* GetSpectrumLeftSamples(int count);
+KELVARO_API IDataResponse* GetSpectrumRightSamples(int count);
+
+// Trigger slope of later signal requests of that channel; true is rising.
+KELVARO_API void SetLeftSignalSlope(bool positive);
+KELVARO_API void SetRightSignalSlope(bool positive);
+
+// A store of float samples read back as double. Generators create one with
+// their block capacity and refill it; the engine returns new instances as
+// blocks, which their receiver releases with Destroy().
+class KELVARO_API ResponseBuffer final : public IDataResponse {
+public:
+    explicit ResponseBuffer(int capacity = 64000);
+    ResponseBuffer(const ResponseBuffer&) = delete;
+    ResponseBuffer& operator=(const ResponseBuffer&) = delete;
+
+    // Appends; beyond `capacity` the oldest values give way.
+    void AddValue(float value);
+
+    int size() override;
+    double operator[](int index) override;
+    // On a buffer created by its user: empties it, the object stays usable.
+    // On a block returned by the engine: releases the block.
+    void Destroy() override;
+
+    // New block of the latest `loopSize` values (all that is held when fewer;
+    // empty when negative). The caller Destroy()s it.
+    IDataResponse* GetBufferWithLoopSize(int loopSize);
+    // New block of `loopSize` values aligned on the latest crossing of
+    // `threshold` in the direction set by SetSlope, with the same trigger as
+    // the capture path; the latest values when there is no crossing.
+    IDataResponse* GetBufferWithLoopSize(int loopSize, float threshold);
+
+    // May be called from another thread while a block is being cut.
+    void SetSlope(bool positive);
+    bool GetSlope() const;
+
+    ~ResponseBuffer();
+
+private:
+    friend class kelvaro::BlockFactory;
+    // Internal representation is the engine's own (see ResponseBuffer.cpp).
+    struct Impl;
+    Impl* impl;
+};

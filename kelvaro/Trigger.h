@@ -1,0 +1,32 @@
+// The trigger shared by the capture path and ResponseBuffer: where a block of
+// `blockLength` samples should start so that successive blocks of a steady
+// signal show the same picture.
+#pragma once
+
+namespace kelvaro {
+
+// Samples searched before the latest possible block start: 0.25 s at
+// 96000 Hz, enough to find a crossing of signals down to 4 Hz.
+constexpr int kTriggerSearchSpan = 24000;
+
+// Hysteresis that arms the trigger: the signal must first have been on the
+// other side of the threshold by this fraction of its peak-to-peak value in
+// the searched window (noise rejection), and by at least kHysteresisFloor
+// volts so that a flat or nearly silent input runs free.
+constexpr float kHysteresisFraction = 0.1f;
+constexpr float kHysteresisFloor = 1e-4f;
+
+// How many of the latest `held` samples to search for a block of
+// `blockLength`: the block plus kTriggerSearchSpan, within what is held.
+int TriggerWindow(int held, int blockLength);
+
+// Start index, within samples[0, count), of the block of `blockLength` samples
+// that begins at the latest crossing of `threshold` in the slope direction
+// (rising when `positive`) that still has the whole block after it; -1 when
+// there is no armed crossing (the caller then runs free and takes the latest
+// samples) or the arguments leave no room for a block. The returned sample is
+// the first one at or beyond the threshold after the crossing. Reads only
+// samples[0, count).
+int FindTrigger(const float* samples, int count, int blockLength, float threshold, bool positive);
+
+}  // namespace kelvaro

@@ -1,0 +1,81 @@
+#include "spectrum/GeneratedFrame.h"
+
+#include <wx/gbsizer.h>
+#include <wx/sizer.h>
+
+GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, size, wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL,
+              wxASCII_STR(wxFrameNameStr)) {
+    SetSizeHints(wxSize(600, 400), wxDefaultSize);
+
+    auto* mainSizer = new wxBoxSizer(wxVERTICAL);
+
+    canvasPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    mainSizer->Add(canvasPanel, 1, wxEXPAND | wxALL, 5);
+
+    auto* controlSizer = new wxGridBagSizer(0, 0);
+    controlSizer->SetFlexibleDirection(wxBOTH);
+    controlSizer->SetNonFlexibleGrowMode(wxFLEX_GROWMODE_SPECIFIED);
+    const wxGBSpan oneCell(1, 1);
+
+    captionText = new wxStaticText(this, wxID_ANY, wxT("Frequency: "), wxDefaultPosition, wxDefaultSize, 0);
+    captionText->Wrap(-1);
+    controlSizer->Add(captionText, wxGBPosition(0, 0), oneCell, wxALL, 5);
+
+    readoutText = new wxStaticText(this, wxID_ANY, wxT(" 000.0"), wxDefaultPosition, wxDefaultSize, 0);
+    readoutText->Wrap(-1);
+    controlSizer->Add(readoutText, wxGBPosition(0, 10), oneCell, wxALL, 5);
+
+    const wxString modeItems[] = {wxT("FFT"), wxT("time/Freq")};
+    modeChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, WXSIZEOF(modeItems), modeItems, 0);
+    modeChoice->SetSelection(0);
+    controlSizer->Add(modeChoice, wxGBPosition(0, 20), oneCell, wxBOTTOM, 5);
+
+    scalingText = new wxStaticText(this, wxID_ANY, wxT("Scaling factor:"), wxDefaultPosition, wxDefaultSize, 0);
+    scalingText->Wrap(-1);
+    controlSizer->Add(scalingText, wxGBPosition(0, 23), oneCell, wxALL, 5);
+
+    const wxString scalingItems[] = {wxT("10"), wxT("5"), wxT("1"), wxT("0.5"), wxT("0.1")};
+    scalingChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(50, -1), WXSIZEOF(scalingItems),
+                                 scalingItems, 0);
+    scalingChoice->SetSelection(2);
+    controlSizer->Add(scalingChoice, wxGBPosition(0, 24), oneCell, 0, 5);
+
+    const wxString maxFrequencyItems[] = {wxT("5000"),  wxT("10000"), wxT("15000"),
+                                          wxT("20000"), wxT("30000"), wxT("40000")};
+    maxFrequencyChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                      WXSIZEOF(maxFrequencyItems), maxFrequencyItems, 0);
+    maxFrequencyChoice->SetSelection(0);
+    controlSizer->Add(maxFrequencyChoice, wxGBPosition(0, 28), oneCell, 0, 5);
+
+    maxFrequencyText = new wxStaticText(this, wxID_ANY, wxT("MaxFrequency:"), wxDefaultPosition, wxDefaultSize, 0);
+    maxFrequencyText->Wrap(-1);
+    controlSizer->Add(maxFrequencyText, wxGBPosition(0, 26), oneCell, wxALL, 5);
+
+    mainSizer->Add(controlSizer, 0, wxEXPAND, 5);
+
+    SetSizer(mainSizer);
+    Layout();
+    Centre(wxBOTH);
+
+    // Dynamic connections, so SpectrumFrame's overrides receive the events.
+    Bind(wxEVT_CLOSE_WINDOW, &GeneratedFrame::OnSpectrumClose, this);
+    canvasPanel->Bind(wxEVT_LEFT_DOWN, &GeneratedFrame::OnCanvasLeftDown, this);
+    canvasPanel->Bind(wxEVT_MOTION, &GeneratedFrame::OnCanvasMotion, this);
+    canvasPanel->Bind(wxEVT_PAINT, &GeneratedFrame::OnCanvasPaint, this);
+    canvasPanel->Bind(wxEVT_SIZE, &GeneratedFrame::OnCanvasSize, this);
+    modeChoice->Bind(wxEVT_CHOICE, &GeneratedFrame::OnModeChoice, this);
+    scalingChoice->Bind(wxEVT_CHOICE, &GeneratedFrame::OnScalingChoice, this);
+    maxFrequencyChoice->Bind(wxEVT_CHOICE, &GeneratedFrame::OnMaxFrequencyChoice, this);
+}
+
+GeneratedFrame::~GeneratedFrame() {
+    Unbind(wxEVT_CLOSE_WINDOW, &GeneratedFrame::OnSpectrumClose, this);
+    canvasPanel->Unbind(wxEVT_LEFT_DOWN, &GeneratedFrame::OnCanvasLeftDown, this);
+    canvasPanel->Unbind(wxEVT_MOTION, &GeneratedFrame::OnCanvasMotion, this);
+    canvasPanel->Unbind(wxEVT_PAINT, &GeneratedFrame::OnCanvasPaint, this);
+    canvasPanel->Unbind(wxEVT_SIZE, &GeneratedFrame::OnCanvasSize, this);
+    modeChoice->Unbind(wxEVT_CHOICE, &GeneratedFrame::OnModeChoice, this);
+    scalingChoice->Unbind(wxEVT_CHOICE, &GeneratedFrame::OnScalingChoice, this);
+    maxFrequencyChoice->Unbind(wxEVT_CHOICE, &GeneratedFrame::OnMaxFrequencyChoice, this);
+}

@@ -1,0 +1,122 @@
+#include "spectrum/SpectrumFrame.h"
+
+#include <wx/bitmap.h>
+#include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+
+SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
+    : GeneratedFrame(wxT("Frequnecy Display"), wxSize(713, 406)), provider(initialProvider), running(false) {
+    // Opens maximised and cannot be made smaller than the display's work area
+    // (the maximised size); this replaces the layout's 600 x 400 minimum.
+    Maximize(true);
+    const int displayIndex = wxDisplay::GetFromWindow(this);
+    const wxDisplay display(displayIndex == wxNOT_FOUND ? 0u : static_cast<unsigned>(displayIndex));
+    SetMinSize(display.GetClientArea().GetSize());
+
+    captionText->SetLabel(wxEmptyString);
+    readoutText->SetLabel(wxEmptyString);
+    captionText->SetLabel(wxT("Frequency"));
+
+    StartWorker();
+}
+
+SpectrumFrame::~SpectrumFrame() { StopWorker(); }
+
+void SpectrumFrame::SetProvider(ISingleChannelDataProvider* newProvider) { provider.store(newProvider); }
+
+void SpectrumFrame::SetSampleRate(double rate) { view.SetSampleRate(rate); }
+
+void SpectrumFrame::SetRunning(bool run) { running.store(run); }
+
+bool SpectrumFrame::IsRunning() const { return running.load(); }
+
+void SpectrumFrame::StartWorker() { worker = std::thread(&SpectrumFrame::WorkerLoop, this); }
+
+void SpectrumFrame::StopWorker() {
+    stopRequested.store(true);
+    if (worker.joinable()) worker.join();
+}
+
+void SpectrumFrame::WorkerLoop() {
+    while (!stopRequested.load()) {
+        // A step that still uses the provider read here after a SetProvider is
+        // safe: providers live as long as the spectrum pair.
+        if (running.load() && view.Step(provider.load())) RequestRepaint();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void SpectrumFrame::RequestRepaint() {
+    if (repaintPending.exchange(true)) return;
+    // Runs on the GUI thread; pending calls die with the window.
+    CallAfter([this] {
+        repaintPending.store(false);
+        canvasPanel->Refresh(false);
+    });
+}
+
+void SpectrumFrame::OnSpectrumClose(wxCloseEvent&) {
+    // Only hidden: the pair shows the same window again later.
+    running.store(false);
+    Hide();
+}
+
+void SpectrumFrame::OnCanvasLeftDown(wxMouseEvent&) { running.store(!running.load()); }
+
+void SpectrumFrame::OnCanvasMotion(wxMouseEvent&) {
+    // The pointer's position now, which may already lie outside the panel or
+    // beyond the canvases; such columns leave the readout as it is.
+    const wxPoint position = canvasPanel->ScreenToClient(wxGetMousePosition());
+    std::string text;
+    if (!view.ReadoutAt(position.x, text)) return;
+    readoutString = wxString::FromUTF8(text.c_str());
+    readoutText->SetLabel(readoutString);
+}
+
+void SpectrumFrame::OnCanvasPaint(wxPaintEvent&) {
+    wxPaintDC dc(canvasPanel);
+    wxImage picture;
+    {
+        std::lock_guard<std::mutex> lock(view.canvasLock);
+        const int width = view.canvasWidth;
+        const int height = view.canvasHeight;
+        if (width <= 0 || height <= 0) return;
+        picture.Create(width, height, false);
+        view.displayCanvas.CopyRgb(width, height, picture.GetData());
+    }
+    dc.DrawBitmap(wxBitmap(picture), 0, 0, false);
+}
+
+void SpectrumFrame::OnCanvasSize(wxSizeEvent&) {
+    // The canvases take the panel's size once, at its first real size event
+    // (when the window is first shown); later sizes change nothing.
+    if (view.CanvasesBuilt()) return;
+    const wxSize size = canvasPanel->GetSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    view.BuildCanvases(size.x, size.y);
+}
+
+void SpectrumFrame::OnModeChoice(wxCommandEvent&) {
+    const int selection = modeChoice->GetSelection();
+    view.SelectMode(selection);
+    if (selection != 0) captionText->SetLabel(wxT("Frequency"));
+}
+
+void SpectrumFrame::OnScalingChoice(wxCommandEvent&) {
+    // Item texts are fixed decimal numbers with a point, whatever the locale.
+    double factor = 0.0;
+    if (scalingChoice->GetStringSelection().ToCDouble(&factor)) view.scale.store(factor);
+}
+
+void SpectrumFrame::OnMaxFrequencyChoice(wxCommandEvent&) {
+    long maxFrequency = 0;
+    if (maxFrequencyChoice->GetStringSelection().ToCLong(&maxFrequency, 10) && maxFrequency > 0) {
+        view.SelectMaxFrequency(static_cast<int>(maxFrequency));
+    }
+}

@@ -1,0 +1,61 @@
+// One spectrum window: shows the "FFT" magnitude spectrum or the "time/Freq"
+// history of its current provider, drawn on its own worker thread, with the
+// frequency readout at the mouse pointer.
+//
+// Threads: every handler and every public call run on the GUI thread; the
+// worker only composes pictures in `view` (under view.canvasLock) and asks the
+// GUI thread to repaint through a coalesced post. `provider` and `running`
+// are atomics written by the GUI thread and read once per worker step.
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+#include "acquisition/DataContracts.h"
+#include "spectrum/GeneratedFrame.h"
+#include "spectrum/SpectrumView.h"
+
+class SpectrumFrame : public GeneratedFrame {
+public:
+    // Builds the hidden, idle window and starts its worker. `initialProvider`
+    // is not owned.
+    explicit SpectrumFrame(ISingleChannelDataProvider* initialProvider);
+    // Stops and joins the worker before anything is torn down.
+    ~SpectrumFrame() override;
+
+    // The next worker step reads from `newProvider` (not owned).
+    void SetProvider(ISingleChannelDataProvider* newProvider);
+    // Samples per second, used for the bin frequencies of the columns.
+    void SetSampleRate(double rate);
+    void SetRunning(bool run);
+    bool IsRunning() const;
+    // Ends the worker loop and joins the thread; later calls do nothing. The
+    // window stays usable but draws nothing new afterwards.
+    void StopWorker();
+
+    SpectrumView view;  // canvases, history, bin frequencies
+    std::atomic<ISingleChannelDataProvider*> provider;
+    std::atomic<bool> running;
+    wxString readoutString;  // the last readout
+
+protected:
+    void OnSpectrumClose(wxCloseEvent& event) override;
+    void OnCanvasLeftDown(wxMouseEvent& event) override;
+    void OnCanvasMotion(wxMouseEvent& event) override;
+    void OnCanvasPaint(wxPaintEvent& event) override;
+    void OnCanvasSize(wxSizeEvent& event) override;
+    void OnModeChoice(wxCommandEvent& event) override;
+    void OnScalingChoice(wxCommandEvent& event) override;
+    void OnMaxFrequencyChoice(wxCommandEvent& event) override;
+
+private:
+    void StartWorker();
+    void WorkerLoop();
+    // Worker thread: asks the GUI thread for one repaint without erasing; at
+    // most one request is pending at a time.
+    void RequestRepaint();
+
+    std::thread worker;
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> repaintPending{false};
+};

@@ -1,0 +1,52 @@
+// The two spectrum windows (left and right channel) with everything they can
+// read from: the engine's spectrum blocks, and a generator source per side
+// with its own sine and noise generators (separate from the oscilloscope's).
+//
+// Threads: every operation runs on the GUI thread while the windows' workers
+// may be fetching; providers, generator pointers and generator parameters are
+// atomics, and nothing is released while a worker runs.
+#pragma once
+
+#include "acquisition/Providers.h"
+#include "generators/SignalGenerator.h"
+#include "spectrum/SpectrumFrame.h"
+
+class SpectrumPair {
+public:
+    // Both windows hidden and idle, reading the engine; workers started.
+    SpectrumPair();
+    // Stops both workers, then destroys the windows and the sources.
+    ~SpectrumPair();
+    SpectrumPair(const SpectrumPair&) = delete;
+    SpectrumPair& operator=(const SpectrumPair&) = delete;
+
+    // Shows a hidden window and sets it running; a shown one is left as it
+    // is (neither raised nor resumed).
+    void ShowLeftWindow();
+    void ShowRightWindow();
+    // Hides each shown window and clears its running flag.
+    void HideWindows();
+
+    void UseAudioSources();
+    void UseSineSources(float leftAmplitude, float leftFrequency, float rightAmplitude, float rightFrequency);
+    void UseNoiseSources(double leftVariance, double leftMean, double rightVariance, double rightMean);
+
+    // Stops and joins both windows' workers (at shutdown); idempotent.
+    void StopWorkers();
+
+    // All owned by the pair.
+    SpectrumFrame* leftWindow;
+    SpectrumFrame* rightWindow;
+    AudioSingleChannelDataProvider* leftAudio;
+    AudioSingleChannelDataProvider* rightAudio;
+    CustomSingleChannelDataProvider* leftCustom;
+    CustomSingleChannelDataProvider* rightCustom;
+    SinusoidalSignalGenerator* leftSine;
+    SinusoidalSignalGenerator* rightSine;
+    GaussianNoiseGenerator* leftNoise;
+    GaussianNoiseGenerator* rightNoise;
+
+private:
+    static void ShowWindow(SpectrumFrame* window);
+    static void HideWindow(SpectrumFrame* window);
+};

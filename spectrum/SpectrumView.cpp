@@ -1,0 +1,225 @@
+#include "spectrum/SpectrumView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "spectrum/FourierTransform.h"
+
+namespace {
+
+// "time/Freq" bars: one pixel of height per 40 Hz of estimated frequency.
+constexpr double kHertzPerPixel = 40.0;
+// A swing must exceed this (in sample units) to count as a cycle.
+constexpr double kMinimumSwing = 0.005;
+
+}  // namespace
+
+SpectrumView::SpectrumView() : samples(static_cast<std::size_t>(blockLength), 0.0) {}
+
+void SpectrumView::SetSampleRate(double rate)
+{
+    std::lock_guard<std::mutex> lock(canvasLock);
+    sampleRate = rate;
+    // One block of blockLength consecutive samples spans blockLength / rate
+    // seconds; until a rate is known the estimate keeps its nominal 0.1 s.
+    if (rate > 0.0) {
+        blockSeconds = static_cast<double>(blockLength) / rate;
+    }
+}
+
+bool SpectrumView::BuildCanvases(int width, int height)
+{
+    if (!canvasPending.load()) {
+        return false;  // the canvases keep their first size for good
+    }
+    std::lock_guard<std::mutex> lock(canvasLock);
+    canvasWidth = std::max(0, width);
+    canvasHeight = std::max(0, height);
+
+    workCanvas.SetBackground(PixelSurface::kBlack);
+    workCanvas.SetPen(PixelSurface::kGreen);
+    workCanvas.Resize(canvasWidth, canvasHeight);
+
+    backgroundCanvas.SetBackground(PixelSurface::kBlack);
+    backgroundCanvas.Resize(canvasWidth, canvasHeight);
+    backgroundCanvas.Clear();
+
+    displayCanvas.SetBackground(PixelSurface::kBlack);
+    displayCanvas.Resize(canvasWidth, canvasHeight);
+    displayCanvas.Clear();
+
+    PrepareColumns();
+    canvasPending.store(false);
+    return true;
+}
+
+// Caller holds canvasLock (or no other thread can see the view yet).
+void SpectrumView::PrepareColumns()
+{
+    const std::size_t columns = static_cast<std::size_t>(canvasWidth);
+    history.assign(columns, 0.0);
+    binFrequency.assign(columns, 0.0);
+    for (std::size_t x = 0; x < columns; ++x) {
+        binFrequency[x] = static_cast<double>(x) * sampleRate / static_cast<double>(blockLength);
+    }
+}
+
+bool SpectrumView::Step(ISingleChannelDataProvider* provider)
+{
+    return fftMode.load() ? DrawSpectrum(provider) : DrawFrequencyHistory(provider);
+}
+
+bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider)
+{
+    // canvasWidth and canvasHeight are written once, before canvasPending is
+    // cleared, so reading them after that flag needs no lock.
+    if (canvasPending.load() || canvasWidth == 0 || provider == nullptr) {
+        return false;
+    }
+    IDataResponse* block = provider->GetSamples(blockLength);
+    if (block == nullptr) {
+        return false;
+    }
+    // A block is meant to hold blockLength values; a shorter one is read only
+    // as far as it goes and the rest of the transform input is zero.
+    const int count = std::clamp(block->size(), 0, blockLength);
+    for (int k = 0; k < count; ++k) {
+        samples[static_cast<std::size_t>(k)] = (*block)[k];
+    }
+    std::fill(samples.begin() + count, samples.end(), 0.0);
+    block->Destroy();
+
+    // blockLength values taken as blockLength / 2 interleaved complex points.
+    FourierTransform(samples.data(), static_cast<std::size_t>(blockLength / 2));
+
+    const double barScale = scale.load();
+    const int bins = blockLength / 4;
+    std::lock_guard<std::mutex> lock(canvasLock);
+    workCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
+    // One bar per bin, bin i in column i; bins beyond the canvas would only
+    // be clipped away, so they are not drawn at all.
+    const int visibleBins = std::min(bins, canvasWidth);
+    for (int i = 0; i < visibleBins; ++i) {
+        const double re = samples[2 * static_cast<std::size_t>(i)];
+        const double im = samples[2 * static_cast<std::size_t>(i) + 1];
+        // The magnitude is truncated before it is scaled; both conversions
+        // saturate, so huge or NaN magnitudes give a full or an empty bar.
+        const int magnitude = SaturateToPixel(std::sqrt(re * re + im * im));
+        const int y = SaturateToPixel(static_cast<double>(canvasHeight) - static_cast<double>(magnitude) * barScale);
+        workCanvas.DrawLine(i, canvasHeight, i, y);
+    }
+    displayCanvas.Blit(0, 0, canvasWidth, canvasHeight, workCanvas, 0, 0);
+    return true;
+}
+
+bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider)
+{
+    if (canvasPending.load() || canvasWidth == 0 || provider == nullptr) {
+        return false;
+    }
+    IDataResponse* block = provider->GetSamples(blockLength);
+    if (block == nullptr) {
+        return false;
+    }
+    const int count = std::clamp(block->size(), 0, blockLength);
+    for (int k = 0; k < count; ++k) {
+        samples[static_cast<std::size_t>(k)] = (*block)[k];
+    }
+    std::fill(samples.begin() + count, samples.end(), 0.0);
+    block->Destroy();
+
+    // Cycle count over non-overlapping pairs (a, b): a falling pair after a
+    // rise is a peak at a, a rising pair after a fall a trough at a. A trough
+    // counts when the swing from the peak before it exceeds kMinimumSwing;
+    // counted or not, it ends that swing.
+    bool rising = true;
+    double peak = 0.0;
+    float cycles = 0.0f;
+    for (int k = 0; 2 * k + 1 < count; ++k) {
+        const double a = samples[2 * static_cast<std::size_t>(k)];
+        const double b = samples[2 * static_cast<std::size_t>(k) + 1];
+        if (a > b && rising) {
+            peak = a;
+            rising = false;
+        }
+        if (b > a && !rising) {
+            rising = true;
+            if (peak - a > kMinimumSwing) {
+                cycles += 1.0f;
+            }
+        }
+    }
+
+    std::lock_guard<std::mutex> lock(canvasLock);
+    const float frequency = static_cast<float>(static_cast<double>(cycles) / blockSeconds);
+    const int length = SaturateToPixel(static_cast<double>(frequency) / kHertzPerPixel);
+
+    // The band is the bottom strip tall enough for every bar in the history
+    // (and the new one); only it is scrolled and published.
+    double top = 0.0;
+    for (double stored : history) {
+        top = std::max(top, stored);
+    }
+    const int topInt = SaturateToPixel(top);
+    const int band = static_cast<double>(topInt) > static_cast<double>(frequency)
+                         ? topInt / static_cast<int>(kHertzPerPixel)
+                         : length;
+    const int bandTop = canvasHeight - band;
+
+    workCanvas.Blit(0, bandTop, canvasWidth, band, workCanvas, 1, bandTop);
+    workCanvas.Blit(canvasWidth - 1, bandTop, 1, band, backgroundCanvas, 0, bandTop);
+    workCanvas.DrawLine(canvasWidth - 1, canvasHeight - length, canvasWidth - 1, canvasHeight);
+    displayCanvas.Blit(0, bandTop, canvasWidth, band, workCanvas, 0, bandTop);
+
+    history[static_cast<std::size_t>(historyIndex)] = static_cast<double>(frequency);
+    historyIndex = historyIndex + 1 == canvasWidth ? 0 : historyIndex + 1;
+    return true;
+}
+
+void SpectrumView::SelectMode(int selection)
+{
+    if (selection == 0) {
+        fftMode.store(true);
+        std::lock_guard<std::mutex> lock(canvasLock);
+        std::fill(history.begin(), history.end(), 0.0);
+    } else {
+        fftMode.store(false);
+        // Only the work picture goes black: the display keeps the last "FFT"
+        // picture above the band until it is overdrawn.
+        std::lock_guard<std::mutex> lock(canvasLock);
+        workCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
+    }
+}
+
+void SpectrumView::SelectMaxFrequency(int maxFrequency)
+{
+    std::lock_guard<std::mutex> lock(canvasLock);
+    const double timeBase =
+        maxFrequency != 0 ? static_cast<double>(canvasWidth) / static_cast<double>(maxFrequency) : 0.0;
+    maxFrequencyRequest = DataRequest(timeBase, 0.001);
+    PrepareColumns();
+}
+
+bool SpectrumView::ReadoutAt(int x, std::string& text)
+{
+    std::lock_guard<std::mutex> lock(canvasLock);
+    if (x < 0 || x >= canvasWidth || static_cast<std::size_t>(x) >= history.size()) {
+        return false;
+    }
+    double value;
+    if (fftMode.load()) {
+        value = binFrequency[static_cast<std::size_t>(x)];
+    } else {
+        // Column x shows the estimate written canvasWidth - x steps ago.
+        int index = historyIndex + x - canvasWidth;
+        if (index < 0) {
+            index += canvasWidth;
+        }
+        value = history[static_cast<std::size_t>(index)];
+    }
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    text = buffer;
+    return true;
+}

@@ -1,0 +1,70 @@
+// The drawing state of one spectrum window, free of any window: the three
+// canvases, the frequency history ring and the bin frequencies, with the two
+// pictures ("FFT" and "time/Freq") that the window's worker composes.
+//
+// Threads: Step functions run on the window's worker thread; everything that
+// reads or changes the canvases or the column arrays (worker and GUI thread)
+// holds `canvasLock`. The atomics are written by the GUI thread and read once
+// per step by the worker.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "acquisition/DataContracts.h"
+#include "acquisition/PixelSurface.h"
+
+class SpectrumView {
+public:
+    SpectrumView();
+
+    // Builds the canvases and columns on the panel's first size; later calls
+    // change nothing. Returns true when it built them. GUI thread.
+    bool BuildCanvases(int width, int height);
+    bool CanvasesBuilt() const { return !canvasPending.load(); }
+
+    // One "FFT" / "time/Freq" step: fetch a block from `provider`, compose the
+    // picture. Return true when a new picture is ready (the caller then asks
+    // for a repaint). Worker thread; do nothing while the canvases are pending.
+    bool DrawSpectrum(ISingleChannelDataProvider* provider);
+    bool DrawFrequencyHistory(ISingleChannelDataProvider* provider);
+    // Runs the step of the current mode.
+    bool Step(ISingleChannelDataProvider* provider);
+
+    // Mode choice: 0 "FFT" clears the stored estimates; otherwise blanks the
+    // work picture. GUI thread.
+    void SelectMode(int selection);
+    // Max-frequency choice: recomputes the columns (history back to zeros).
+    void SelectMaxFrequency(int maxFrequency);
+    // Also sets blockSeconds, the span of one block at that rate. Takes the
+    // lock: the worker reads both under it.
+    void SetSampleRate(double rate);
+
+    // The readout for panel column x ("%g" of the bin frequency or of the
+    // history entry drawn there); false when x lies outside the columns.
+    bool ReadoutAt(int x, std::string& text);
+
+    std::mutex canvasLock;
+    std::atomic<bool> canvasPending{true};
+    std::atomic<bool> fftMode{true};
+    std::atomic<double> scale{1.0};
+
+    std::vector<double> samples;        // blockLength values, worker only
+    std::vector<double> history;        // canvasWidth estimates in Hz, a ring
+    std::vector<double> binFrequency;   // Hz of the bin drawn in column x
+    double blockSeconds = 0.1;          // seconds one block spans: blockLength / sampleRate
+    double sampleRate = 0.0;
+    int blockLength = 16384;
+    PixelSurface workCanvas;
+    PixelSurface backgroundCanvas;
+    PixelSurface displayCanvas;
+    int canvasWidth = 0;
+    int canvasHeight = 0;
+    int historyIndex = 0;
+    // Built on each max-frequency selection; nothing consumes it.
+    DataRequest maxFrequencyRequest{0.0, 0.001};
+
+    void PrepareColumns();
+};

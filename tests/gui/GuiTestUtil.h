@@ -1,0 +1,34 @@
+// Helpers for window tests; the tests run on the GUI thread under Xvfb.
+#pragma once
+
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace guitest {
+
+// Dispatches pending events for about `ms` milliseconds.
+inline void Pump(int ms = 50) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        wxTheApp->ProcessPendingEvents();
+        while (wxTheApp->Pending()) wxTheApp->Dispatch();
+        wxTheApp->ProcessIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+// Pumps events until `done` holds or `ms` milliseconds passed.
+inline bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        Pump(10);
+    }
+    return done();
+}
+
+}  // namespace guitest

@@ -1,0 +1,248 @@
+// The oscilloscope window wired up, with no capture device (the test's ALSA
+// configuration has none): start-up, screen handlers and channel settings.
+#include <gtest/gtest.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include "acquisition/AcquisitionController.h"
+#include "acquisition/ChannelPlot.h"
+#include "acquisition/EngineReady.h"
+#include "app/WorkingFrame.h"
+#include "spectrum/SpectrumPair.h"
+#include "tests/gui/GuiTestUtil.h"
+
+namespace {
+
+const char* const kFailureText =
+    "Opening PortAudio stream did not succeed,\nreopening application after verify Recording Devices\nmay solve "
+    "this problem";
+
+// Counts message boxes, checks their texts and answers OK, so nothing blocks.
+class MessageBoxWatcher : public wxModalDialogHook {
+public:
+    MessageBoxWatcher() { Register(); }
+    ~MessageBoxWatcher() override { Unregister(); }
+    int shown = 0;
+    wxString caption, message;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (auto* box = wxDynamicCast(dialog, wxMessageDialog)) {
+            ++shown;
+            caption = box->GetTitle();
+            message = box->GetMessage();
+            return wxID_OK;
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+class WorkingFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        watcher = new MessageBoxWatcher();
+        frame = new WorkingFrame();
+        frame->exitProcess = [this](int status) { exitStatus = status; };
+    }
+    void TearDown() override {
+        frame->Destroy();  // stops and joins the workers
+        guitest::Pump(20);
+        delete watcher;
+    }
+
+    // Selects `index` in a choice and delivers the selection event.
+    static void Choose(wxChoice* choice, int index) {
+        choice->SetSelection(index);
+        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+        event.SetEventObject(choice);
+        event.SetInt(index);
+        choice->GetEventHandler()->ProcessEvent(event);
+    }
+    static void Spin(wxSpinCtrl* spin, int value) {
+        spin->SetValue(value);
+        wxSpinEvent event(wxEVT_SPINCTRL, spin->GetId());
+        event.SetEventObject(spin);
+        event.SetPosition(value);
+        spin->GetEventHandler()->ProcessEvent(event);
+    }
+    static void PressLeft(wxWindow* window) {
+        wxMouseEvent event(wxEVT_LEFT_DOWN);
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
+    }
+    static std::vector<std::string> Entries(wxChoice* choice) {
+        std::vector<std::string> items;
+        for (unsigned int i = 0; i < choice->GetCount(); ++i) items.push_back(choice->GetString(i).ToStdString());
+        return items;
+    }
+
+    MessageBoxWatcher* watcher = nullptr;
+    WorkingFrame* frame = nullptr;
+    int exitStatus = -1;
+};
+
+TEST_F(WorkingFrameTest, StartFailureShowsTheMessageOnceAndLeavesPlotsOff) {
+    EXPECT_FALSE(engineReady.load());
+    EXPECT_EQ(watcher->shown, 1);
+    EXPECT_EQ(watcher->caption, "Message");
+    EXPECT_EQ(watcher->message, kFailureText);
+    EXPECT_FALSE(frame->leftPlot->enabled);
+    EXPECT_FALSE(frame->rightPlot->enabled);
+    EXPECT_EQ(frame->rightPlot->workDC, frame->leftPlot->workDC);
+    EXPECT_EQ(frame->controller->currentProvider.load(), frame->controller->audioProvider);
+    EXPECT_TRUE(frame->controller->running);
+    EXPECT_FALSE(frame->signalSourceDialog->IsShown());
+    EXPECT_EQ(frame->GetTitle(), "Oscilloscope");
+}
+
+TEST_F(WorkingFrameTest, ReadoutsUseTheTraceScale) {
+    ChannelPlot& left = *frame->leftPlot;
+    left.width = 1340;
+    left.height = 450;
+    left.centerY = 225;
+    frame->UpdateReadouts(670, 0);
+    EXPECT_EQ(frame->leftTimeReadout->GetLabel(), "0.50");
+    EXPECT_EQ(frame->leftVoltReadout->GetLabel(), "50.00");  // verticalSize at half the height
+    frame->UpdateReadouts(670, 300);
+    EXPECT_EQ(frame->leftVoltReadout->GetLabel(), "-16.67");
+
+    // Leaving the screen resets only the right readouts.
+    frame->rightPlot->width = 1340;
+    frame->UpdateReadouts(670, 300);
+    EXPECT_EQ(frame->rightTimeReadout->GetLabel(), "0.50");
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    frame->screenPanel->GetEventHandler()->ProcessEvent(leave);
+    EXPECT_EQ(frame->rightTimeReadout->GetLabel(), "0.00");
+    EXPECT_EQ(frame->rightVoltReadout->GetLabel(), "0.00");
+    EXPECT_EQ(frame->leftVoltReadout->GetLabel(), "-16.67");
+}
+
+TEST_F(WorkingFrameTest, SizeEventsKeepBothPlotsCurrentButNotTheZeroLine) {
+    frame->Show();
+    frame->SetSize(1500, 800);
+    guitest::PumpUntil([&] { return frame->leftPlot->width.load() == frame->screenPanel->GetSize().GetWidth(); });
+    const int centerY = frame->leftPlot->centerY;
+    frame->leftPlot->centerY = centerY - 7;
+    frame->SetSize(1200, 800);
+    guitest::PumpUntil([&] { return frame->leftPlot->width.load() == frame->screenPanel->GetSize().GetWidth(); });
+    EXPECT_EQ(frame->leftPlot->width.load(), frame->screenPanel->GetSize().GetWidth());
+    EXPECT_EQ(frame->rightPlot->width.load(), frame->leftPlot->width.load());
+    EXPECT_EQ(frame->rightPlot->height.load(), frame->leftPlot->height.load());
+    EXPECT_EQ(frame->leftPlot->centerY, centerY - 7);
+}
+
+TEST_F(WorkingFrameTest, ValueChoicesConvertWithTheUnitInForce) {
+    Choose(frame->leftTimeBaseChoice, 2);  // "25" mSec
+    EXPECT_DOUBLE_EQ(frame->leftPlot->timeBase, 0.025);
+    Choose(frame->leftVerticalSizeChoice, 2);  // "500" mV
+    EXPECT_DOUBLE_EQ(frame->leftPlot->verticalSize, 0.5);
+
+    Choose(frame->leftTimeUnitChoice, 0);  // "Sec"
+    EXPECT_EQ(Entries(frame->leftTimeBaseChoice),
+              (std::vector<std::string>{"0.001", "0.005", "0.025", "0.125", "0.25"}));
+    EXPECT_EQ(frame->leftTimeBaseChoice->GetSelection(), 2);
+    EXPECT_DOUBLE_EQ(frame->leftPlot->timeBase, 0.025);
+    EXPECT_EQ(frame->leftTimeInMs, 0);
+    Choose(frame->leftTimeUnitChoice, 0);  // again: nothing changes
+    EXPECT_EQ(frame->leftTimeBaseChoice->GetString(0), "0.001");
+    Choose(frame->leftTimeBaseChoice, 3);  // "0.125" Sec
+    EXPECT_DOUBLE_EQ(frame->leftPlot->timeBase, 0.125);
+
+    // The right list keeps its own unit.
+    Choose(frame->rightTimeBaseChoice, 2);
+    EXPECT_DOUBLE_EQ(frame->rightPlot->timeBase, 0.025);
+
+    Choose(frame->leftTimeUnitChoice, 1);  // back to "mSec"
+    EXPECT_EQ(Entries(frame->leftTimeBaseChoice), (std::vector<std::string>{"1", "5", "25", "125", "250"}));
+    EXPECT_EQ(frame->leftTimeInMs, 1);
+
+    Choose(frame->rightVoltUnitChoice, 0);  // "Volts"
+    EXPECT_EQ(Entries(frame->rightVerticalSizeChoice), (std::vector<std::string>{"0.05", "0.1", "0.5"}));
+    Choose(frame->rightVerticalSizeChoice, 1);
+    EXPECT_DOUBLE_EQ(frame->rightPlot->verticalSize, 0.1);
+    Choose(frame->rightVoltUnitChoice, 1);
+    EXPECT_EQ(Entries(frame->rightVerticalSizeChoice), (std::vector<std::string>{"50", "100", "500"}));
+}
+
+TEST_F(WorkingFrameTest, SpinControlsSetThresholdAndPositions) {
+    frame->leftPlot->height = 450;
+    struct Case {
+        int value;
+        double threshold;
+    };
+    for (const Case& c : {Case{250, 0.25}, Case{-500, -0.5}, Case{1, 0.001}}) {
+        Spin(frame->leftThresholdSpin, c.value);
+        EXPECT_DOUBLE_EQ(frame->leftPlot->threshold, c.threshold);
+    }
+    Spin(frame->leftVerticalPositionSpin, 30);
+    EXPECT_EQ(frame->leftPlot->centerY, 195);
+    Spin(frame->leftVerticalPositionSpin, -30);
+    EXPECT_EQ(frame->leftPlot->centerY, 255);
+    frame->rightPlot->height = 451;
+    Spin(frame->rightVerticalPositionSpin, 0);
+    EXPECT_EQ(frame->rightPlot->centerY, 225);
+    Spin(frame->rightHorizontalPositionSpin, -40);
+    EXPECT_EQ(frame->rightPlot->offsetX, -40);
+    Spin(frame->rightThresholdSpin, 12);
+    EXPECT_DOUBLE_EQ(frame->rightPlot->threshold, 0.012);
+}
+
+TEST_F(WorkingFrameTest, SlopeChoicesReachTheCurrentSource) {
+    AcquisitionController& controller = *frame->controller;
+    controller.UseSineSource(0.1f, 1000.f, 0.1f, 1000.f);
+    Choose(frame->rightSlopeChoice, 1);  // "Negative"
+    EXPECT_FALSE(controller.rightSlope);
+    EXPECT_FALSE(controller.rightSine->buffer->GetSlope());
+    EXPECT_TRUE(controller.leftSine->buffer->GetSlope());
+    Choose(frame->rightSlopeChoice, 0);
+    EXPECT_TRUE(controller.rightSlope);
+    EXPECT_TRUE(controller.rightSine->buffer->GetSlope());
+}
+
+TEST_F(WorkingFrameTest, OnOffButtonsToggleTracesAndLabels) {
+    // Both plots start off after the failed start: the first press enables.
+    PressLeft(frame->leftOnOffButton);
+    EXPECT_TRUE(frame->leftPlot->enabled);
+    EXPECT_EQ(frame->leftOnOffButton->GetLabel(), "Off");
+    PressLeft(frame->leftOnOffButton);
+    EXPECT_FALSE(frame->leftPlot->enabled);
+    EXPECT_EQ(frame->leftOnOffButton->GetLabel(), "On");
+    PressLeft(frame->rightOnOffButton);
+    EXPECT_TRUE(frame->rightPlot->enabled);
+}
+
+TEST_F(WorkingFrameTest, GeneratorTracesReachTheScreen) {
+    frame->leftPlot->enabled = true;
+    frame->controller->UseSineSource(0.04f, 1000.f, 0.f, 0.f);
+    // The worker draws within a few frames; the view then holds the sine's
+    // crest 0.04 / 0.05 of the half height above the zero line.
+    const int crestY = 225 - static_cast<int>(225 * 0.8f);
+    auto crestDrawn = [&] {
+        std::lock_guard<std::mutex> lock(frame->leftPlot->canvasLock);
+        for (int x = 0; x < frame->leftPlot->width; ++x)
+            for (int y = crestY - 2; y <= crestY + 2; ++y)
+                if (frame->leftPlot->viewDC.At(x, y) == PixelSurface::kGreen && y % 50 != 0 && x % 5 != 0)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(guitest::PumpUntil(crestDrawn, 3000));
+}
+
+TEST_F(WorkingFrameTest, CloseHidesEverythingStopsWorkersAndExitsWithZero) {
+    frame->Show();
+    frame->spectrumPair->ShowLeftWindow();
+    guitest::Pump(50);
+    const auto start = std::chrono::steady_clock::now();
+    frame->Close();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_FALSE(frame->leftPlot->enabled);
+    EXPECT_FALSE(frame->rightPlot->enabled);
+    EXPECT_FALSE(frame->controller->running);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(450));
+}
+
+}  // namespace

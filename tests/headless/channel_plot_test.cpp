@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "acquisition/ChannelPlot.h"
+#include "acquisition/PixelSurface.h"
+#include "acquisition/TraceRenderer.h"
+
+namespace {
+constexpr std::uint32_t G = PixelSurface::kGreen;
+constexpr std::uint32_t B = PixelSurface::kBlack;
+
+TEST(PixelSurface, LineDrawsStartPointNotEndPoint) {
+    PixelSurface s(20, 20);
+    s.DrawLine(3, 4, 3, 5);
+    EXPECT_EQ(s.At(3, 4), G);
+    EXPECT_EQ(s.At(3, 5), B);
+    s.DrawLine(0, 0, 5, 0);
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(s.At(x, 0), G) << x;
+    EXPECT_EQ(s.At(5, 0), B);
+    PixelSurface t(5, 5);
+    t.DrawLine(2, 2, 2, 2);  // zero length draws nothing
+    EXPECT_EQ(t.At(2, 2), B);
+}
+
+TEST(PixelSurface, DiagonalAndSteepLinesAreConnected) {
+    PixelSurface s(50, 50);
+    s.DrawLine(0, 0, 10, 40);
+    int count = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x) count += s.At(x, y) == G;
+    EXPECT_EQ(count, 40);  // one pixel per row of the major axis, end excluded
+    for (int y = 0; y < 40; ++y) {
+        bool row = false;
+        for (int x = 0; x < 50; ++x) row |= s.At(x, y) == G;
+        EXPECT_TRUE(row) << y;
+    }
+}
+
+TEST(PixelSurface, FarAwayAndExtremeCoordinatesAreClippedSafely) {
+    PixelSurface s(100, 50);
+    const int big = std::numeric_limits<int>::max();
+    const int small = std::numeric_limits<int>::min();
+    s.DrawLine(small, 25, big, 25);  // horizontal through the whole surface
+    for (int x = 0; x < 100; ++x) EXPECT_EQ(s.At(x, 25), G) << x;
+    s.DrawLine(50, small, 50, big);
+    for (int y = 0; y < 50; ++y) EXPECT_EQ(s.At(50, y), G) << y;
+    s.DrawLine(small, small, big, big);  // diagonal: must not hang or crash
+    s.DrawLine(big, big, big - 1, small);
+    SUCCEED();
+}
+
+TEST(PixelSurface, BlitClipsAndHandlesOverlap) {
+    PixelSurface s(10, 4);
+    for (int x = 0; x < 10; ++x) s.Set(x, 3, x % 2 ? G : B);
+    s.Blit(0, 3, 10, 1, s, 1, 3);  // scroll the row one pixel left
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(s.At(x, 3), (x + 1) % 2 ? G : B) << x;
+    PixelSurface d(4, 4);
+    d.Blit(-2, -2, 100, 100, s, 0, 0);  // clipped on every side, no crash
+    EXPECT_EQ(d.At(0, 1), s.At(2, 3));
+    s.Clear();
+    s.Set(0, 0, G);
+    s.Blit(0, 1, 10, 3, s, 0, 0);  // overlapping downward copy
+    EXPECT_EQ(s.At(0, 1), G);
+    EXPECT_EQ(s.At(0, 2), B);
+}
+
+TEST(PixelSurface, SaturatingConversion) {
+    EXPECT_EQ(SaturateToPixel(12.9f), 12);
+    EXPECT_EQ(SaturateToPixel(-0.5f), 0);
+    EXPECT_EQ(SaturateToPixel(-12.9), -12);
+    EXPECT_EQ(SaturateToPixel(std::nanf("")), 0);
+    EXPECT_EQ(SaturateToPixel(std::numeric_limits<float>::infinity()), 1 << 30);
+    EXPECT_EQ(SaturateToPixel(-1e30), -(1 << 30));
+}
+
+TEST(ChannelPlot, FreshPlotSettingsAndGraticule) {
+    ChannelPlot plot(1340, 450, 1350);
+    EXPECT_EQ(plot.width, 1340);
+    EXPECT_EQ(plot.height, 450);
+    EXPECT_EQ(plot.bitmapWidth, 1350);
+    EXPECT_EQ(plot.centerY, 225);
+    EXPECT_EQ(plot.offsetX, 0);
+    EXPECT_DOUBLE_EQ(plot.timeBase, 0.001);
+    EXPECT_DOUBLE_EQ(plot.threshold, 0.001);
+    EXPECT_DOUBLE_EQ(plot.verticalSize, 0.05);
+    EXPECT_FALSE(plot.enabled);
+    EXPECT_EQ(plot.gridDC.Width(), 1350);
+    EXPECT_EQ(plot.gridDC.Height(), 450);
+    EXPECT_EQ(ChannelPlot(400, 451, 1350).centerY, 225);
+
+    const PixelSurface& grid = plot.gridDC;
+    EXPECT_EQ(grid.At(5, 0), G);
+    EXPECT_EQ(grid.At(0, 5), G);
+    EXPECT_EQ(grid.At(5, 5), B);
+    EXPECT_EQ(grid.At(1300, 400), G);
+    EXPECT_EQ(grid.At(1345, 400), G);  // dotted horizontal line to the right edge
+    EXPECT_EQ(grid.At(1300, 445), G);  // dotted vertical line to the bottom
+    EXPECT_EQ(grid.At(1301, 400), B);
+    EXPECT_EQ(grid.At(1320, 420), B);
+    // The work canvas already shows the grid.
+    for (int x : {0, 5, 50, 1300})
+        for (int y : {0, 50, 400}) EXPECT_EQ(plot.workDC->At(x, y), grid.At(x, y));
+}
+
+TEST(ChannelPlot, ShareWorkCanvasDrawsOnTheSourcesCanvas) {
+    ChannelPlot left(400, 450, 1350), right(400, 450, 1350);
+    right.ShareWorkCanvas(left);
+    right.workDC->DrawLine(7, 7, 8, 7);
+    EXPECT_EQ(left.workDC->At(7, 7), G);
+    EXPECT_EQ(left.workDC, right.workDC);
+}
+
+struct RenderFixture : ::testing::Test {
+    ChannelPlot left{1350, 450, 1350};
+    ChannelPlot right{1350, 450, 1350};
+    TraceRenderer renderer{&left, &right};
+    int repaints = 0;
+    void SetUp() override {
+        right.ShareWorkCanvas(left);
+        left.requestRepaint = [this] { ++repaints; };
+    }
+    // Pixels of the view that differ from the graticule.
+    int TracePixels() const {
+        int n = 0;
+        for (int y = 0; y < 450; ++y)
+            for (int x = 0; x < 1350; ++x) n += left.viewDC.At(x, y) != left.gridDC.At(x, y);
+        return n;
+    }
+};
+
+TEST_F(RenderFixture, BothOffShowsGraticuleAndStillRepaints) {
+    renderer.Render({0.f, 0.01f, 0.02f}, {0.f, 0.01f, 0.02f});
+    EXPECT_EQ(TracePixels(), 0);
+    EXPECT_EQ(repaints, 1);
+}
+
+TEST_F(RenderFixture, ScaleCenterAndTruncation) {
+    left.enabled = true;
+    left.width = 1002;
+    // Two samples: the segment runs from x = 0 to x = 501 (end not drawn).
+    renderer.Render({0.05f, 0.05f}, {});
+    EXPECT_EQ(left.viewDC.At(1, 0), G);  // 0.05 lands on y = 0
+    EXPECT_EQ(left.viewDC.At(499, 0), G);
+    EXPECT_NE(left.viewDC.At(501, 0), G);
+
+    renderer.Render({-0.05f, -0.05f}, {});
+    EXPECT_EQ(left.viewDC.At(10, 449), B);  // -0.05 lands on y = 450, off the canvas
+    renderer.Render({0.f, 0.f}, {});
+    EXPECT_EQ(left.viewDC.At(1, 225), G);  // 0 on the zero line
+    // y = 225 - 0.0287 * 4500 = 95.85 truncates to 95.
+    renderer.Render({0.0287f, 0.0287f}, {});
+    EXPECT_EQ(left.viewDC.At(1, 95), G);
+    EXPECT_NE(left.viewDC.At(1, 96), G);
+}
+
+TEST_F(RenderFixture, OffsetAndCenterMoveTheTrace) {
+    left.enabled = true;
+    left.offsetX = 30;
+    left.centerY = 195;
+    renderer.Render({0.f, 0.f, 0.f}, {});
+    EXPECT_EQ(left.viewDC.At(30, 195), G);
+    EXPECT_NE(left.viewDC.At(29, 195), G);
+}
+
+TEST_F(RenderFixture, OneChannelOnlyAndDifferentLengths) {
+    right.enabled = true;
+    right.centerY = 301;
+    renderer.Render({0.f, 0.f, 0.f}, {0.f, 0.f});
+    EXPECT_EQ(left.viewDC.At(1, 301), G);
+    EXPECT_NE(left.viewDC.At(1, 225), G);
+
+    left.enabled = true;
+    left.centerY = 226;  // off the graticule's dots
+    left.width = 960;
+    right.width = 960;
+    // 96 left samples, 97 right: each trace has its own step.
+    std::vector<float> l(96, 0.f), r(97, 0.f);
+    renderer.Render(l, r);
+    EXPECT_EQ(left.viewDC.At(949, 226), G);  // (95 * 10) - 1, end of the left trace
+    EXPECT_NE(left.viewDC.At(950, 226), G);
+    const int lastRight = static_cast<int>(96 * (960.f / 97.f));
+    EXPECT_EQ(left.viewDC.At(lastRight - 1, 301), G);
+    EXPECT_NE(left.viewDC.At(lastRight, 301), G);
+}
+
+TEST_F(RenderFixture, FewerThanTwoSamplesDrawNothing) {
+    left.enabled = right.enabled = true;
+    renderer.Render({}, {});
+    renderer.Render({0.01f}, {0.02f});
+    EXPECT_EQ(TracePixels(), 0);
+}
+
+TEST_F(RenderFixture, BadSamplesAreSkippedOrSaturated) {
+    left.enabled = right.enabled = true;
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    renderer.Render({0.f, nan, 0.f, 0.f, inf, 1e30f, -1e30f, 0.f}, {0.f, 0.f, -inf, 0.f, 0.f, 0.f, 0.f, 0.f});
+    // Segments with a non-finite end vanish; the finite ones are drawn.
+    EXPECT_EQ(left.viewDC.At(2 * 1350 / 8, 225), G);
+    EXPECT_NE(left.viewDC.At(1350 / 8, 225), G);
+    left.verticalSize = 0.0;  // infinite scale: saturates, no undefined conversion
+    renderer.Render({0.f, 0.01f, -0.01f}, {});
+    SUCCEED();
+}
+}  // namespace
