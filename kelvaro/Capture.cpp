@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kelvaro/BlockFactory.h"
+#include "kelvaro/CaptureFeed.h"
 #include "kelvaro/Kelvaro.h"
 #include "kelvaro/Trigger.h"
 
@@ -65,11 +66,10 @@ std::mutex lifecycleMutex;
 PaStream* stream = nullptr;
 bool portAudioReady = false;
 
-int OnFrames(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
-             PaStreamCallbackFlags, void*)
+// The callback's work: copy the frames into the rings and publish them.
+// No locks, allocation, logging or system calls in here.
+void AppendFrames(const float* in, unsigned long frames)
 {
-    // No locks, allocation, logging or system calls in here.
-    const float* in = static_cast<const float*>(input);
     const uint64_t base = history.published.load(std::memory_order_relaxed);
     const uint64_t end = base + frames;
     // A callback longer than the ring keeps only its last kRingFrames frames.
@@ -85,7 +85,22 @@ int OnFrames(const void* input, void*, unsigned long frames, const PaStreamCallb
         history.samples[kRight][at].store(right, std::memory_order_relaxed);
     }
     history.published.store(end, std::memory_order_release);
+}
+
+// PortAudio's thread, in real time.
+int OnFrames(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
+             PaStreamCallbackFlags, void*)
+{
+    AppendFrames(static_cast<const float*>(input), frames);
     return paContinue;
+}
+
+// A new session: older frames are stale and the spectrum pacing restarts.
+void BeginSession()
+{
+    history.sessionStart.store(history.published.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    for (auto& last : history.lastSpectrum)
+        last.store(0, std::memory_order_relaxed);
 }
 
 void OnStreamFinished(void*) { history.running.store(false, std::memory_order_release); }
@@ -224,7 +239,7 @@ bool OpenLocked()
     input.suggestedLatency = info->defaultHighInputLatency;
     input.hostApiSpecificStreamInfo = nullptr;
 
-    history.sessionStart.store(history.published.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    BeginSession();
     PaStream* opened = nullptr;
     if (Pa_OpenStream(&opened, &input, nullptr, kSampleRate, paFramesPerBufferUnspecified, paNoFlag, OnFrames,
                       nullptr) != paNoError)
@@ -276,3 +291,18 @@ IDataResponse* GetSpectrumRightSamples(int count) { return SpectrumBlock(kRight,
 
 void SetLeftSignalSlope(bool positive) { history.negativeSlope[kLeft].store(!positive, std::memory_order_relaxed); }
 void SetRightSignalSlope(bool positive) { history.negativeSlope[kRight].store(!positive, std::memory_order_relaxed); }
+
+namespace kelvaro {
+namespace testing {
+
+void AppendFrames(const float* interleaved, unsigned long frames) { ::AppendFrames(interleaved, frames); }
+
+void SetRunning(bool running)
+{
+    if (running)
+        BeginSession();
+    history.running.store(running, std::memory_order_release);
+}
+
+}  // namespace testing
+}  // namespace kelvaro

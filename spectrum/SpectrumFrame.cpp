@@ -6,6 +6,7 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include <cstdio>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -17,7 +18,12 @@ SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
     Maximize(true);
     const int displayIndex = wxDisplay::GetFromWindow(this);
     const wxDisplay display(displayIndex == wxNOT_FOUND ? 0u : static_cast<unsigned>(displayIndex));
-    SetMinSize(display.GetClientArea().GetSize());
+    const wxRect workArea = display.GetClientArea();
+    SetMinSize(workArea.GetSize());
+    // Start at that size too: GTK lays a window out at its initial size before
+    // it is maximised, and the canvases take the panel's size at its first size
+    // event for good.
+    SetSize(workArea);
 
     captionText->SetLabel(wxEmptyString);
     readoutText->SetLabel(wxEmptyString);
@@ -93,7 +99,8 @@ void SpectrumFrame::OnCanvasPaint(wxPaintEvent&) {
     dc.DrawBitmap(wxBitmap(picture), 0, 0, false);
 }
 
-void SpectrumFrame::OnCanvasSize(wxSizeEvent&) {
+void SpectrumFrame::OnCanvasSize(wxSizeEvent& event) {
+    fprintf(stderr, "size event %d x %d shown %d panel %d x %d\n", event.GetSize().x, event.GetSize().y, (int)IsShown(), canvasPanel->GetSize().x, canvasPanel->GetSize().y);
     // The canvases take the panel's size once, at its first real size event
     // (when the window is first shown); later sizes change nothing.
     if (view.CanvasesBuilt()) return;

@@ -15,7 +15,11 @@ constexpr double kMinimumSwing = 0.005;
 
 }  // namespace
 
-SpectrumView::SpectrumView() : samples(static_cast<std::size_t>(blockLength), 0.0) {}
+SpectrumView::SpectrumView()
+{
+    // In the body: blockLength is declared after samples.
+    samples.assign(static_cast<std::size_t>(blockLength), 0.0);
+}
 
 void SpectrumView::SetSampleRate(double rate)
 {

@@ -11,13 +11,27 @@ wait_window() {
   return 1
 }
 
+# Prints the id of a visible message box of the program: on GTK a message box
+# whose caption is the toolkit's default ("Message") carries no title, so it is
+# the program's visible window with an empty name.
+find_message_box() {
+  local id
+  for id in $(xdotool search --onlyvisible --classname '^oscilloscope$' 2>/dev/null); do
+    if [ -z "$(xdotool getwindowname "$id" 2>/dev/null)" ]; then echo "$id"; return 0; fi
+  done
+  return 1
+}
+
 # Confirms the start-failure message box if it comes up within $1 seconds.
 confirm_message_box() {
-  local id
-  if id=$(wait_window "Message" "${1:-10}"); then
-    xdotool windowfocus --sync "$id" 2>/dev/null || true
-    xdotool key --window "$id" Return
-    return 0
-  fi
+  local id=""
+  for _ in $(seq 1 $(( ${1:-10} * 10 ))); do
+    if id=$(find_message_box); then
+      xdotool windowfocus --sync "$id" 2>/dev/null || true
+      xdotool key --window "$id" Return
+      return 0
+    fi
+    sleep 0.1
+  done
   return 1
 }

@@ -319,6 +319,10 @@ TEST(BuiltFrameLayout, ShownWindowHasNoOverlapOrClipping) {
         EXPECT_LE(r.GetBottom(), client.y - 1);
         for (size_t j = i + 1; j < children.size(); ++j)
             EXPECT_FALSE(r.Intersects(children[j]->GetRect())) << "overlaps #" << j;
+        // Value controls are never narrower than the native control needs
+        // (otherwise GTK hides a spin arrow or elides the unit text).
+        if (wxDynamicCast(children[i], wxChoice) || wxDynamicCast(children[i], wxSpinCtrl))
+            EXPECT_GE(r.width, children[i]->GetBestSize().x);
     }
 
     const wxWindow* leftBlock[] = {f->leftSlopeText, f->leftOnOffButton, f->leftVerticalSizeText};
@@ -341,12 +345,16 @@ TEST(BuiltFrameLayout, SizeLimitsHoldWhenResized) {
     f->Show();
     guitest::Pump(100);
 
+    EXPECT_EQ(f->screenPanel->GetSize().y, 450);
+
+    // Below the minimum the frame is clamped. The content is taller than
+    // 553 px, so the box sizer then squeezes the rows; the panel keeps its
+    // minimum width but not its height.
     f->SetSize(300, 200);
     guitest::Pump(100);
-    EXPECT_GE(f->GetSize().x, 800);
-    EXPECT_GE(f->GetSize().y, 553);
+    EXPECT_EQ(f->GetSize(), wxSize(800, 553));
     EXPECT_GE(f->screenPanel->GetSize().x, 400);
-    EXPECT_EQ(f->screenPanel->GetSize().y, 450);
+    EXPECT_LE(f->screenPanel->GetSize().y, 450);
 
     const wxRect area = wxDisplay(f.frame).GetClientArea();
     f->SetSize(area.width, area.height);

@@ -9,6 +9,7 @@
 #include "acquisition/ChannelPlot.h"
 #include "acquisition/EngineReady.h"
 #include "app/WorkingFrame.h"
+#include "generators/SignalSourceFormLogic.h"
 #include "spectrum/SpectrumPair.h"
 #include "tests/gui/GuiTestUtil.h"
 

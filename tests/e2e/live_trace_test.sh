@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Starts the oscilloscope on the file-backed test capture device playing a
+# 1500 Hz sine (64 frames per cycle) at 30 mV on both channels, and checks on
+# a screenshot that no start-failure message came and that the trace has the
+# sine's height (0.03 / 0.05 of half the 450-pixel screen: 135 pixels around
+# the zero line at 225) and period (64 of the 96 samples across the 1 ms time
+# base: two thirds of the screen width).
+set -euo pipefail
+APP="$1"; MAKE_DEVICE="$2"; CHECK="$3"; OUT="$4"
+source "$(dirname "$0")/lib.sh"
+
+export HOME="$(mktemp -d)"
+export XDG_CONFIG_HOME="$HOME/.config"
+unset ALSA_CONFIG_PATH || true
+"$MAKE_DEVICE" "$HOME" 0.03 64 0.03 64
+
+"$APP" & pid=$!
+trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
+
+wait_window "Oscilloscope" 30 >/dev/null || { echo "main window did not appear"; exit 1; }
+if find_message_box >/dev/null; then echo "unexpected start-failure message"; exit 1; fi
+sleep 1.5
+import -window root "$OUT/live_trace.png"
+convert "$OUT/live_trace.png" "$OUT/live_trace.ppm"
+report=$("$CHECK" "$OUT/live_trace.ppm") || { echo "$report"; echo "no trace found"; exit 1; }
+echo "$report"
+
+value() { echo "$report" | awk -v k="$1" '$1 == k { print $2 }'; }
+panel_width=$(echo "$report" | awk '$1 == "panel" { print $4 }')
+highest=$(value highest); lowest=$(value lowest); period=$(value period)
+awk -v h="$highest" -v l="$lowest" -v p="$period" -v w="$panel_width" 'BEGIN {
+  ok = 1
+  if (h < 90 - 4 || h > 90 + 4) { print "crest at " h ", expected about 90"; ok = 0 }
+  if (l < 360 - 4 || l > 360 + 4) { print "trough at " l ", expected about 360"; ok = 0 }
+  expected = w * 64 / 96
+  if (p == "" || p < expected * 0.97 || p > expected * 1.03) { print "period " p ", expected about " expected; ok = 0 }
+  exit ok ? 0 : 1 }'
+echo "live trace matches the test signal"

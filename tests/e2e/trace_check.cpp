@@ -1,0 +1,78 @@
+// Measures the trace on a screenshot of the oscilloscope window (binary PPM):
+// trace_check SHOT.ppm
+// The screen panel is found as the bounding box of the pure green pixels; the
+// graticule's dots are known from that origin, and every other green pixel
+// belongs to a trace. Prints the panel box, the trace's highest and lowest
+// rows relative to the panel, and the distance in pixels between successive
+// crests, as "key value" lines for the calling script.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    std::ifstream in(argv[1], std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maxValue = 0;
+    in >> magic >> width >> height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255 || width <= 0 || height <= 0) return 2;
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    auto green = [&](int x, int y) {
+        const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+        return p[0] == 0 && p[1] == 255 && p[2] == 0;
+    };
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (green(x, y)) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < 0) {
+        std::cout << "panel none\n";
+        return 1;
+    }
+    auto gridDot = [&](int x, int y) {
+        const int dx = x - x0, dy = y - y0;
+        return (dy % 50 == 0 && dx % 5 == 0) || (dx % 50 == 0 && dy % 5 == 0);
+    };
+    // Per column, the highest trace pixel (smallest y), relative to the panel.
+    std::vector<int> top(static_cast<std::size_t>(x1 - x0 + 1), -1);
+    int highest = 1 << 30, lowest = -1, tracePixels = 0;
+    for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y)
+            if (green(x, y) && !gridDot(x, y)) {
+                ++tracePixels;
+                const int ry = y - y0;
+                if (top[x - x0] < 0) top[x - x0] = ry;
+                highest = std::min(highest, ry);
+                lowest = std::max(lowest, ry);
+            }
+    std::cout << "panel " << x0 << " " << y0 << " " << (x1 - x0 + 1) << " " << (y1 - y0 + 1) << "\n";
+    std::cout << "trace_pixels " << tracePixels << "\n";
+    if (tracePixels == 0) return 1;
+    std::cout << "highest " << highest << "\n" << "lowest " << lowest << "\n";
+    // Crests: runs of columns whose top lies within 3 pixels of the highest.
+    std::vector<double> crests;
+    int runStart = -1;
+    for (int i = 0; i <= static_cast<int>(top.size()); ++i) {
+        const bool atCrest = i < static_cast<int>(top.size()) && top[i] >= 0 && top[i] <= highest + 3;
+        if (atCrest && runStart < 0) runStart = i;
+        if (!atCrest && runStart >= 0) {
+            crests.push_back((runStart + i - 1) / 2.0);
+            runStart = -1;
+        }
+    }
+    std::cout << "crests";
+    for (double c : crests) std::cout << " " << c;
+    std::cout << "\n";
+    if (crests.size() >= 2) std::cout << "period " << (crests.back() - crests.front()) / (crests.size() - 1) << "\n";
+    return 0;
+}

@@ -1,0 +1,496 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "acquisition/Providers.h"
+#include "generators/SignalGenerator.h"
+#include "spectrum/SpectrumView.h"
+
+namespace {
+
+constexpr int kBlock = 16384;
+constexpr double kHertzPerColumn = 5.859375;  // 96000 / 16384
+
+// A block over a vector that records how it is read and released.
+class VectorBlock : public IDataResponse {
+public:
+    explicit VectorBlock(std::vector<double> values) : values(std::move(values)) {}
+    int size() override { return static_cast<int>(values.size()); }
+    double operator[](int index) override
+    {
+        highestIndex = std::max(highestIndex, index);
+        if (index < 0 || index >= size()) {
+            ++outOfRange;
+            return 0.0;
+        }
+        return values[static_cast<std::size_t>(index)];
+    }
+    void Destroy() override { ++destroyed; }
+
+    std::vector<double> values;
+    int highestIndex = -1;
+    int outOfRange = 0;
+    int destroyed = 0;
+};
+
+// Hands out a block over `next` on each request (null when `deliver` is off)
+// and keeps every block for inspection.
+class CraftedProvider : public ISingleChannelDataProvider {
+public:
+    IDataResponse* GetSamples(int count) override
+    {
+        counts.push_back(count);
+        if (!deliver) {
+            return nullptr;
+        }
+        blocks.push_back(std::make_unique<VectorBlock>(next));
+        return blocks.back().get();
+    }
+    VectorBlock& Last() { return *blocks.back(); }
+
+    std::vector<double> next = std::vector<double>(kBlock, 0.0);
+    bool deliver = true;
+    std::vector<int> counts;
+    std::vector<std::unique_ptr<VectorBlock>> blocks;
+};
+
+// `cycles` counted swings of 1 as pairs (1, 0), (0, 1), then zeros.
+std::vector<double> Troughs(int cycles, int length = kBlock)
+{
+    std::vector<double> v(static_cast<std::size_t>(length), 0.0);
+    for (int c = 0; c < cycles; ++c) {
+        v[static_cast<std::size_t>(4 * c)] = 1.0;
+        v[static_cast<std::size_t>(4 * c + 3)] = 1.0;
+    }
+    return v;
+}
+
+std::vector<double> Padded(std::vector<double> head)
+{
+    head.resize(kBlock, 0.0);
+    return head;
+}
+
+// The complex tone e^(2 pi i bin m / 8192) scaled so that the transform's bin
+// `bin` has magnitude `magnitude` and every other bin about 0.
+std::vector<double> Tone(int bin, double magnitude)
+{
+    const int points = kBlock / 2;
+    std::vector<double> v(kBlock);
+    for (int m = 0; m < points; ++m) {
+        const long double angle = 6.283185307179586476925286766559L * static_cast<long double>((bin * m) % points) /
+                                  static_cast<long double>(points);
+        v[static_cast<std::size_t>(2 * m)] = static_cast<double>(magnitude / points * std::cos(angle));
+        v[static_cast<std::size_t>(2 * m + 1)] = static_cast<double>(magnitude / points * std::sin(angle));
+    }
+    return v;
+}
+
+int GreenIn(const PixelSurface& surface, int x)
+{
+    int n = 0;
+    for (int y = 0; y < surface.Height(); ++y) {
+        n += surface.At(x, y) == PixelSurface::kGreen ? 1 : 0;
+    }
+    return n;
+}
+
+// Height of the bar standing on the bottom edge of column x; every pixel above
+// it must be black.
+int BarHeight(const PixelSurface& surface, int x)
+{
+    int height = 0;
+    while (height < surface.Height() && surface.At(x, surface.Height() - 1 - height) == PixelSurface::kGreen) {
+        ++height;
+    }
+    EXPECT_EQ(GreenIn(surface, x), height) << "column " << x << " holds more than one bar";
+    return height;
+}
+
+bool AllBlack(const PixelSurface& surface)
+{
+    return std::all_of(surface.Data(), surface.Data() + surface.Width() * surface.Height(),
+                       [](std::uint32_t p) { return p == PixelSurface::kBlack; });
+}
+
+std::vector<std::uint32_t> Pixels(const PixelSurface& surface)
+{
+    return std::vector<std::uint32_t>(surface.Data(), surface.Data() + surface.Width() * surface.Height());
+}
+
+std::string Readout(SpectrumView& view, int x)
+{
+    std::string text = "untouched";
+    EXPECT_TRUE(view.ReadoutAt(x, text)) << "column " << x;
+    return text;
+}
+
+class SpectrumViewTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 300;
+    static constexpr int kHeight = 200;
+
+    void SetUp() override
+    {
+        view.SetSampleRate(96000.0);
+        ASSERT_TRUE(view.BuildCanvases(kWidth, kHeight));
+    }
+
+    // One "time/Freq" step over `block`; returns the estimate stored.
+    double FrequencyStep(std::vector<double> block)
+    {
+        provider.next = std::move(block);
+        EXPECT_TRUE(view.DrawFrequencyHistory(&provider));
+        const int newest = view.historyIndex == 0 ? view.canvasWidth - 1 : view.historyIndex - 1;
+        return view.history[static_cast<std::size_t>(newest)];
+    }
+
+    SpectrumView view;
+    CraftedProvider provider;
+};
+
+TEST(SpectrumViewSetup, NothingIsDrawnOrFetchedBeforeTheCanvasesExist)
+{
+    SpectrumView view;
+    view.SetSampleRate(96000.0);
+    CraftedProvider provider;
+    EXPECT_FALSE(view.CanvasesBuilt());
+    EXPECT_FALSE(view.DrawSpectrum(&provider));
+    EXPECT_FALSE(view.DrawFrequencyHistory(&provider));
+    EXPECT_TRUE(provider.counts.empty());
+    std::string text = "kept";
+    EXPECT_FALSE(view.ReadoutAt(0, text));
+    EXPECT_EQ(text, "kept");
+
+    // A zero-width first size builds nothing drawable.
+    ASSERT_TRUE(view.BuildCanvases(0, 120));
+    EXPECT_TRUE(view.CanvasesBuilt());
+    EXPECT_FALSE(view.Step(&provider));
+    EXPECT_TRUE(provider.counts.empty());
+}
+
+TEST(SpectrumViewSetup, FirstSizeBuildsBlackCanvasesForGood)
+{
+    SpectrumView view;
+    view.SetSampleRate(96000.0);
+    EXPECT_DOUBLE_EQ(view.blockSeconds, 16384.0 / 96000.0);
+    ASSERT_TRUE(view.BuildCanvases(400, 150));
+    EXPECT_FALSE(view.BuildCanvases(800, 600));
+    EXPECT_EQ(view.canvasWidth, 400);
+    EXPECT_EQ(view.canvasHeight, 150);
+    for (const PixelSurface* s : {&view.workCanvas, &view.backgroundCanvas, &view.displayCanvas}) {
+        EXPECT_EQ(s->Width(), 400);
+        EXPECT_EQ(s->Height(), 150);
+        EXPECT_TRUE(AllBlack(*s));
+    }
+    EXPECT_EQ(view.history, std::vector<double>(400, 0.0));
+    ASSERT_EQ(view.binFrequency.size(), 400u);
+    EXPECT_EQ(view.binFrequency[171], 171 * kHertzPerColumn);
+    EXPECT_EQ(view.samples.size(), static_cast<std::size_t>(kBlock));
+    EXPECT_TRUE(view.fftMode.load());
+    EXPECT_EQ(view.scale.load(), 1.0);
+}
+
+TEST_F(SpectrumViewTest, ZerosDrawNothing)
+{
+    EXPECT_TRUE(view.DrawSpectrum(&provider));
+    EXPECT_EQ(provider.counts, std::vector<int>{kBlock});
+    EXPECT_EQ(provider.Last().destroyed, 1);
+    EXPECT_EQ(provider.Last().highestIndex, kBlock - 1);
+    EXPECT_TRUE(AllBlack(view.displayCanvas));
+    EXPECT_TRUE(AllBlack(view.workCanvas));
+}
+
+TEST_F(SpectrumViewTest, SineOfThousandHertzPeaksInColumn171)
+{
+    SinusoidalSignalGenerator sine;
+    sine.amplitude = 0.02f;
+    sine.frequency = 1000.0f;
+    CustomSingleChannelDataProvider source(&sine);
+    ASSERT_TRUE(view.DrawSpectrum(&source));
+
+    int tallest = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        if (BarHeight(view.displayCanvas, x) > BarHeight(view.displayCanvas, tallest)) {
+            tallest = x;
+        }
+    }
+    EXPECT_EQ(tallest, 171);  // 1000 Hz / 5.859375 Hz = 170.7
+    const int peak = BarHeight(view.displayCanvas, 171);
+    EXPECT_GT(peak, 40);
+    EXPECT_LT(peak, kHeight);  // not cut at the top
+    EXPECT_GT(BarHeight(view.displayCanvas, 170), BarHeight(view.displayCanvas, 160));
+    EXPECT_LT(BarHeight(view.displayCanvas, 100), peak / 10);
+    EXPECT_LT(BarHeight(view.displayCanvas, 250), peak / 10);
+    EXPECT_EQ(Pixels(view.displayCanvas), Pixels(view.workCanvas));
+}
+
+TEST_F(SpectrumViewTest, MagnitudeIsTruncatedBeforeItIsScaled)
+{
+    struct Case {
+        double magnitude;
+        double scale;
+        int visible;  // the line stops short of y = h - (int)m * scale
+    };
+    const Case cases[] = {
+        {3.9, 1.0, 2},      {3.9, 0.5, 1},     // (int)(h - 1.5) = h - 2
+        {3.9, 10.0, 29},    // 30, not 39
+        {2.9, 0.5, 0},      // 1.0, not 1.45
+        {0.99, 10.0, 0},    // 0, not 9.9
+        {25.7, 5.0, 124},   {77.7, 0.1, 7},
+        {1000.5, 10.0, kHeight},  // cut at the top edge
+    };
+    for (const Case& c : cases) {
+        view.scale.store(c.scale);
+        provider.next = Tone(5, c.magnitude);
+        ASSERT_TRUE(view.DrawSpectrum(&provider));
+        EXPECT_EQ(BarHeight(view.displayCanvas, 5), c.visible) << c.magnitude << " x " << c.scale;
+        EXPECT_EQ(GreenIn(view.displayCanvas, 4) + GreenIn(view.displayCanvas, 6), 0);
+    }
+}
+
+TEST_F(SpectrumViewTest, HugeAndNotANumberMagnitudesAreSafe)
+{
+    // One huge value spreads an infinite magnitude squared over every bin.
+    provider.next = Padded({1e300});
+    ASSERT_TRUE(view.DrawSpectrum(&provider));
+    for (int x : {0, 1, kWidth - 1}) {
+        EXPECT_EQ(BarHeight(view.displayCanvas, x), kHeight) << x;
+    }
+    provider.next.assign(kBlock, std::numeric_limits<double>::quiet_NaN());
+    ASSERT_TRUE(view.DrawSpectrum(&provider));
+    EXPECT_TRUE(AllBlack(view.displayCanvas));
+}
+
+TEST_F(SpectrumViewTest, BlocksAreNeverReadPastTheirEndOrBlockLength)
+{
+    for (bool fft : {true, false}) {
+        for (int length : {0, 1, 100, 5001, kBlock + 3000}) {
+            provider.next.assign(static_cast<std::size_t>(length), 0.5);
+            ASSERT_TRUE(fft ? view.DrawSpectrum(&provider) : view.DrawFrequencyHistory(&provider));
+            const VectorBlock& block = provider.Last();
+            EXPECT_EQ(block.outOfRange, 0) << length;
+            EXPECT_EQ(block.highestIndex, std::min(length, kBlock) - 1) << length;
+            EXPECT_EQ(block.destroyed, 1);
+        }
+    }
+}
+
+TEST_F(SpectrumViewTest, ShortBlockLeavesNothingStaleBehindIt)
+{
+    // After this step `samples` holds a spectrum with one large value at
+    // complex point 150; read again as input it would light every column.
+    provider.next = Tone(150, 150.5);
+    ASSERT_TRUE(view.DrawSpectrum(&provider));
+    ASSERT_EQ(BarHeight(view.displayCanvas, 150), 149);
+    // 100 zeros: the transform input beyond them is zero too, not what the
+    // previous step left there.
+    provider.next.assign(100, 0.0);
+    ASSERT_TRUE(view.DrawSpectrum(&provider));
+    EXPECT_TRUE(AllBlack(view.displayCanvas));
+}
+
+TEST_F(SpectrumViewTest, NullBlockChangesNothing)
+{
+    FrequencyStep(Troughs(10));
+    const auto display = Pixels(view.displayCanvas);
+    const auto history = view.history;
+    const int index = view.historyIndex;
+    provider.deliver = false;
+    EXPECT_FALSE(view.DrawSpectrum(&provider));
+    EXPECT_FALSE(view.DrawFrequencyHistory(&provider));
+    EXPECT_EQ(Pixels(view.displayCanvas), display);
+    EXPECT_EQ(view.history, history);
+    EXPECT_EQ(view.historyIndex, index);
+}
+
+TEST_F(SpectrumViewTest, CountsSwingsOverNonOverlappingPairs)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> block;
+        int cycles;
+    };
+    std::vector<double> alternating(kBlock);
+    for (int i = 0; i < kBlock; ++i) {
+        alternating[static_cast<std::size_t>(i)] = i % 2;  // pairs (0, 1) only rise
+    }
+    const Case cases[] = {
+        {"constant", std::vector<double>(kBlock, 0.3), 0},
+        {"37 troughs", Troughs(37), 37},
+        {"swing of exactly 0.005", Padded({0.005, 0, 0, 0.005, 0.005, 0, 0, 0.005}), 0},
+        {"swing just above 0.005", Padded({0.0051, 0, 0, 0.0051, 0.0051, 0, 0, 0.0051}), 2},
+        {"pairs do not overlap", alternating, 0},
+        {"an uncounted trough ends the swing",
+         Padded({1.0, 0.999, 0.998, 0.9985, 0.999, 0.9985, 0.9945, 0.995}), 0},
+        {"equal values change nothing", Padded({1, 1, 1, 0, 0, 0, 0, 1}), 1},
+        {"first extreme is a peak", Padded({0, 1, 1, 0, 0, 1}), 1},
+        {"odd length: last value unpaired", {1, 0, 0, 1, 1, 0, 0}, 1},
+        {"short block", {1, 0, 0, 1}, 1},
+    };
+    for (const Case& c : cases) {
+        const double expected = static_cast<float>(c.cycles * kHertzPerColumn);
+        EXPECT_EQ(FrequencyStep(c.block), expected) << c.name;
+    }
+}
+
+TEST_F(SpectrumViewTest, ThousandHertzSineReadsThousandHertz)
+{
+    SinusoidalSignalGenerator sine;
+    sine.amplitude = 1.0f;
+    sine.frequency = 1000.0f;
+    CustomSingleChannelDataProvider source(&sine);
+    view.SelectMode(1);
+    ASSERT_TRUE(view.Step(&source));
+    const double estimate = view.history[0];
+    EXPECT_NEAR(estimate, 1000.0, 6.0);
+    EXPECT_EQ(BarHeight(view.displayCanvas, kWidth - 1), static_cast<int>(estimate / 40.0));
+}
+
+TEST_F(SpectrumViewTest, BarsAndBandAtFortyHertzPerPixel)
+{
+    view.SelectMode(1);
+    // 171 troughs: 1001.95 Hz, a bar of 25 pixels.
+    EXPECT_EQ(FrequencyStep(Troughs(171)), 1001.953125);
+    EXPECT_EQ(BarHeight(view.displayCanvas, kWidth - 1), 25);
+
+    // A marker above the band must stay where it is.
+    view.workCanvas.Set(10, kHeight - 30, PixelSurface::kGreen);
+
+    // 63 troughs: 369.14 Hz, a bar of 9; the band is 1001 / 40 = 25 high.
+    EXPECT_EQ(FrequencyStep(Troughs(63)), 369.140625);
+    EXPECT_EQ(BarHeight(view.displayCanvas, kWidth - 1), 9);
+    EXPECT_EQ(BarHeight(view.displayCanvas, kWidth - 2), 25);
+    EXPECT_EQ(view.workCanvas.At(10, kHeight - 30), PixelSurface::kGreen);
+    EXPECT_EQ(view.workCanvas.At(9, kHeight - 30), PixelSurface::kBlack);
+    EXPECT_EQ(view.displayCanvas.At(10, kHeight - 30), PixelSurface::kBlack);  // not published
+
+    // 37 troughs: 216.80 Hz, 5 pixels; older bars move one column left.
+    EXPECT_EQ(FrequencyStep(Troughs(37)), 216.796875);
+    EXPECT_EQ(BarHeight(view.displayCanvas, kWidth - 1), 5);
+    EXPECT_EQ(BarHeight(view.displayCanvas, kWidth - 2), 9);
+    EXPECT_EQ(BarHeight(view.displayCanvas, kWidth - 3), 25);
+
+    // A constant block: 0 Hz and no bar, the band still scrolls.
+    EXPECT_EQ(FrequencyStep(std::vector<double>(kBlock, 0.0)), 0.0);
+    EXPECT_EQ(BarHeight(view.displayCanvas, kWidth - 1), 0);
+    EXPECT_EQ(BarHeight(view.displayCanvas, kWidth - 4), 25);
+}
+
+TEST_F(SpectrumViewTest, BandOnlyPublishesTheBottomStrip)
+{
+    // An "FFT" picture stays on the display above the band after switching.
+    provider.next = Tone(20, 150.5);
+    ASSERT_TRUE(view.DrawSpectrum(&provider));
+    ASSERT_EQ(BarHeight(view.displayCanvas, 20), 149);
+    view.SelectMode(1);
+    EXPECT_TRUE(AllBlack(view.workCanvas));
+    EXPECT_EQ(BarHeight(view.displayCanvas, 20), 149);
+
+    FrequencyStep(Troughs(37));  // band of 5
+    EXPECT_EQ(view.displayCanvas.At(20, kHeight - 6), PixelSurface::kGreen);
+    EXPECT_EQ(view.displayCanvas.At(20, kHeight - 5), PixelSurface::kBlack);
+    EXPECT_EQ(view.displayCanvas.At(20, kHeight - 1), PixelSurface::kBlack);
+    EXPECT_EQ(BarHeight(view.displayCanvas, kWidth - 1), 5);
+}
+
+TEST(SpectrumViewRing, HistoryWrapsAndColumnsReadOldestToNewest)
+{
+    SpectrumView view;
+    view.SetSampleRate(96000.0);
+    ASSERT_TRUE(view.BuildCanvases(6, 50));
+    view.SelectMode(1);
+    CraftedProvider provider;
+    for (int step = 1; step <= 8; ++step) {
+        provider.next = Troughs(step);
+        ASSERT_TRUE(view.DrawFrequencyHistory(&provider));
+        if (step == 6) {
+            EXPECT_EQ(view.historyIndex, 0);
+        }
+        std::string newest;
+        ASSERT_TRUE(view.ReadoutAt(5, newest));
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%g", static_cast<double>(static_cast<float>(step * kHertzPerColumn)));
+        EXPECT_EQ(newest, expected) << "step " << step;
+    }
+    EXPECT_EQ(view.historyIndex, 2);
+    // Column x shows the estimate of step 3 + x.
+    const char* columns[] = {"17.5781", "23.4375", "29.2969", "35.1562", "41.0156", "46.875"};
+    const int bars[] = {0, 0, 0, 0, 1, 1};  // 40 Hz per pixel, truncated
+    for (int x = 0; x < 6; ++x) {
+        EXPECT_EQ(Readout(view, x), columns[x]) << "column " << x;
+        EXPECT_EQ(BarHeight(view.displayCanvas, x), bars[x]) << "column " << x;
+    }
+}
+
+TEST_F(SpectrumViewTest, ReadoutsInFftMode)
+{
+    EXPECT_EQ(Readout(view, 100), "585.938");
+    EXPECT_EQ(Readout(view, 1), "5.85938");
+    EXPECT_EQ(Readout(view, 0), "0");
+    EXPECT_EQ(Readout(view, kWidth - 1), "1751.95");
+    for (int x : {-1, kWidth, kWidth + 500, std::numeric_limits<int>::min()}) {
+        std::string text = "kept";
+        EXPECT_FALSE(view.ReadoutAt(x, text)) << x;
+        EXPECT_EQ(text, "kept");
+    }
+}
+
+TEST_F(SpectrumViewTest, ModeChoiceClearsWhatItShould)
+{
+    view.SelectMode(1);
+    EXPECT_FALSE(view.fftMode.load());
+    FrequencyStep(Troughs(37));
+    FrequencyStep(Troughs(63));
+    EXPECT_EQ(Readout(view, kWidth - 1), "369.141");
+    EXPECT_EQ(Readout(view, kWidth - 2), "216.797");
+
+    // "FFT": estimates zeroed, index kept, readouts back to bin frequencies.
+    const auto display = Pixels(view.displayCanvas);
+    view.SelectMode(0);
+    EXPECT_TRUE(view.fftMode.load());
+    EXPECT_EQ(view.history, std::vector<double>(kWidth, 0.0));
+    EXPECT_EQ(view.historyIndex, 2);
+    EXPECT_EQ(Pixels(view.displayCanvas), display);
+    EXPECT_EQ(Readout(view, 100), "585.938");
+
+    // Step follows the mode.
+    provider.next = Tone(7, 40.5);
+    ASSERT_TRUE(view.Step(&provider));
+    EXPECT_EQ(BarHeight(view.displayCanvas, 7), 39);
+    EXPECT_EQ(view.historyIndex, 2);
+
+    // "time/Freq": only the work picture is blanked.
+    const auto fftPicture = Pixels(view.displayCanvas);
+    view.SelectMode(1);
+    EXPECT_TRUE(AllBlack(view.workCanvas));
+    EXPECT_EQ(Pixels(view.displayCanvas), fftPicture);
+    EXPECT_EQ(Readout(view, kWidth - 1), "0");
+    ASSERT_TRUE(view.Step(&provider));
+    EXPECT_EQ(view.historyIndex, 3);
+}
+
+TEST_F(SpectrumViewTest, MaxFrequencyChoiceRestartsTheHistoryOnly)
+{
+    view.SelectMode(1);
+    FrequencyStep(Troughs(50));
+    const auto display = Pixels(view.displayCanvas);
+    const auto bins = view.binFrequency;
+    view.SelectMaxFrequency(5000);
+    EXPECT_EQ(view.maxFrequencyRequest.GetTimeBase(), 300.0 / 5000.0);
+    EXPECT_EQ(view.maxFrequencyRequest.GetThreshold(), 0.001);
+    EXPECT_EQ(view.history, std::vector<double>(kWidth, 0.0));
+    EXPECT_EQ(view.historyIndex, 1);
+    EXPECT_EQ(view.binFrequency, bins);
+    EXPECT_EQ(Pixels(view.displayCanvas), display);
+
+    view.SelectMaxFrequency(40000);
+    EXPECT_EQ(view.maxFrequencyRequest.GetTimeBase(), 300.0 / 40000.0);
+}
+
+}  // namespace
