@@ -36,10 +36,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # link needs (PortAudio's winmm and friends).
 set(ENV{PKG_CONFIG_LIBDIR} "${OSC_MINGW_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
-set(PKG_CONFIG_ARGN --static)
+set(PKG_CONFIG_ARGN --static CACHE STRING "Arguments to supply to pkg-config")
 
 # The cross wxWidgets, found through its own wx-config.
 set(wxWidgets_CONFIG_EXECUTABLE "${OSC_MINGW_PREFIX}/bin/wx-config" CACHE FILEPATH "")
+set(wxWidgets_CONFIG_OPTIONS --host=${OSC_MINGW_HOST} --static=yes)
 
 # ctest runs the Windows test executables through Wine.
 find_program(OSC_WINE NAMES wine wine64)

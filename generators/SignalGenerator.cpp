@@ -1,6 +1,7 @@
 #include "generators/SignalGenerator.h"
 
 #include <cmath>
+#include <cstring>
 
 SignalGenerator::SignalGenerator() : buffer(nullptr), sampleRate(96000.0), bufferSize(64000)
 {
@@ -34,23 +35,46 @@ IDataResponse* SinusoidalSignalGenerator::GetSamples(IDataRequest* request)
     return CutForRequest(request);
 }
 
+namespace {
+// Parameters are compared by their bits: -0.0 and 0.0 give blocks of zeros of
+// different signs, and a NaN parameter never matches, so it is recomputed.
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+}  // namespace
+
 // Every refill starts again at phase 0, so blocks with unchanged parameters
 // are identical. The phase of sample i is the single-precision product of the
 // float counter and the float step (neither accumulated nor in double), which
-// fixes every sample bit for bit.
+// fixes every sample bit for bit. Both parameters are read once, at the start:
+// a block is computed with one amplitude, and a change made by the GUI thread
+// meanwhile shows in the next block.
 void SinusoidalSignalGenerator::Refill()
 {
-    buffer->Destroy();
-    const float pi = static_cast<float>(std::atan(1.0) * 4.0);
     const float hertz = frequency.load();
-    const float twoPiF = 2.0f * pi * hertz;
-    const float step = static_cast<float>(static_cast<double>(twoPiF) / sampleRate);
-    const float end = static_cast<float>(bufferSize);
-    for (float i = 0.0f; i < end; i += 1.0f) {
-        const float phase = i * step;
-        // The amplitude is read per sample: the GUI thread may change it.
-        const double value = std::sin(static_cast<double>(phase)) * static_cast<double>(amplitude.load());
-        buffer->AddValue(static_cast<float>(value));
+    const float volts = amplitude.load();
+    const std::size_t length = bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 0;
+    if (lastBlock.size() != length || !SameBits(hertz, lastFrequency) || !SameBits(volts, lastAmplitude)) {
+        lastBlock.clear();
+        lastBlock.reserve(length);
+        const float pi = static_cast<float>(std::atan(1.0) * 4.0);
+        const float twoPiF = 2.0f * pi * hertz;
+        const float step = static_cast<float>(static_cast<double>(twoPiF) / sampleRate);
+        const float end = static_cast<float>(bufferSize);
+        for (float i = 0.0f; i < end; i += 1.0f) {
+            const float phase = i * step;
+            const double value = std::sin(static_cast<double>(phase)) * static_cast<double>(volts);
+            lastBlock.push_back(static_cast<float>(value));
+        }
+        lastFrequency = hertz;
+        lastAmplitude = volts;
+    }
+    // The buffer is refilled every time: whoever took blocks from it since the
+    // last refill may have left it in any state.
+    buffer->Destroy();
+    for (float value : lastBlock) {
+        buffer->AddValue(value);
     }
 }
 

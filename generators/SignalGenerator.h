@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "acquisition/DataContracts.h"
 #include "kelvaro/Kelvaro.h"
@@ -43,7 +44,17 @@ public:
     std::atomic<float> amplitude;  // peak value, sample units (volts)
     std::atomic<float> frequency;  // Hz
 
+    // Empties `buffer` and appends one block. The block depends only on the
+    // two parameters, so while they keep the values of the last computed
+    // block that block is appended again instead of being recomputed.
     void Refill();
+
+private:
+    // Refill thread only: the block computed last and the parameters it was
+    // computed with.
+    std::vector<float> lastBlock;
+    float lastAmplitude = 0.0f;
+    float lastFrequency = 0.0f;
 };
 
 class GaussianNoiseGenerator final : public SignalGenerator {

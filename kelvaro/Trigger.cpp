@@ -7,11 +7,11 @@ namespace kelvaro {
 
 namespace {
 
-// Half-width, in samples, of the neighbourhood used to place a noisy crossing.
-constexpr int kFitHalfSpan = 2048;
-// How far the fitted crossing may be moved onto a sample that actually
-// crosses the threshold.
-constexpr int kSnapDistance = 2;
+// Widest stretch, in samples, used to place a noisy crossing.
+constexpr int kFitSpan = 4096;
+// Third-difference roughness, per unit of the crossing's slope per sample,
+// below which a crossing counts as clean.
+constexpr double kCleanRoughness = 0.05;
 
 struct Crossing {
     int armed;  // last sample beyond the hysteresis margin before the crossing
@@ -22,27 +22,15 @@ struct Crossing {
 // crossing of -t by the negated signal.
 inline float Oriented(const float* samples, int i, float sign) { return sign * samples[i]; }
 
-bool CrossesAt(const float* samples, int j, float level, float sign)
+// Where the least-squares line through samples [from, to] reaches `level`,
+// as a fractional index; false when the line does not rise.
+bool FitLine(const float* samples, int from, int to, float level, float sign, double* position,
+             double* slopeOut = nullptr)
 {
-    return Oriented(samples, j - 1, sign) < level && Oriented(samples, j, sign) >= level;
-}
-
-// Places the crossing of the line fitted (least squares) through the samples
-// between the arming point and the first sample beyond the upper margin. With
-// noise the signal crosses the threshold several times near the true crossing;
-// the fit averages the noise out, so successive blocks start at the same phase.
-double FitCrossing(const float* samples, int count, const Crossing& c, float level, float upper, float sign)
-{
-    int end = c.first;
-    const int endLimit = std::min(count - 1, c.first + std::max(c.first - c.armed, 1) + kFitHalfSpan);
-    while (end < endLimit && Oriented(samples, end, sign) < upper)
-        ++end;
-    const int from = std::max(c.armed, c.first - kFitHalfSpan);
-    const int to = std::min(end, c.first + kFitHalfSpan);
-
+    const double origin = from;
     double n = 0, su = 0, sv = 0, suu = 0, suv = 0;
     for (int i = from; i <= to; ++i) {
-        const double u = i - c.first;
+        const double u = i - origin;
         const double v = Oriented(samples, i, sign);
         n += 1;
         su += u;
@@ -52,33 +40,76 @@ double FitCrossing(const float* samples, int count, const Crossing& c, float lev
     }
     const double den = n * suu - su * su;
     if (!(den > 0))
-        return c.first;
+        return false;
     const double slope = (n * suv - su * sv) / den;
     if (!(slope > 0) || !std::isfinite(slope))
-        return c.first;
-    const double offset = (sv - slope * su) / n;
-    double u = (level - offset) / slope;
-    if (!std::isfinite(u))
-        return c.first;
-    u = std::clamp(u, double(from - c.first), double(to - c.first));
-    return c.first + u;
+        return false;
+    const double u = (level - (sv - slope * su) / n) / slope;
+    // A line that reaches the level only outside the stretch says nothing.
+    if (!std::isfinite(u) || origin + u < from - 1.0 || origin + u > to + 1.0)
+        return false;
+    *position = origin + u;
+    if (slopeOut != nullptr)
+        *slopeOut = slope;
+    return true;
 }
 
-// Block start for a fitted crossing at `position` (between samples): the
-// sample after it, moved onto a real crossing sample when one is that close,
-// so a clean signal starts exactly on its first sample past the threshold.
-int StartFor(const float* samples, int count, double position, float level, float sign)
+// Root mean square of the third differences of samples [from, to]: close to
+// 0 for any smooth signal well below the Nyquist frequency, about 4.5 times
+// the noise's standard deviation for white noise.
+double Roughness(const float* samples, int from, int to, float sign)
 {
-    const int base = static_cast<int>(std::ceil(position));
-    static const int order[] = {0, 1, -1, 2, -2};
-    for (int d : order) {
-        if (d > kSnapDistance || -d > kSnapDistance)
-            continue;
-        const int j = base + d;
-        if (j >= 1 && j < count && CrossesAt(samples, j, level, sign))
-            return j;
+    double sum = 0;
+    int n = 0;
+    for (int i = from + 3; i <= to; ++i) {
+        const double d3 = Oriented(samples, i, sign) - 3.0 * Oriented(samples, i - 1, sign) +
+                          3.0 * Oriented(samples, i - 2, sign) - Oriented(samples, i - 3, sign);
+        sum += d3 * d3;
+        ++n;
     }
-    return std::clamp(base, 0, count - 1);
+    return n > 0 ? std::sqrt(sum / n) : 0.0;
+}
+
+// Block start for an armed crossing. A clean crossing starts on its first
+// sample past the threshold. With noise the signal wanders across the
+// threshold near its true crossing and that first sample jitters from capture
+// to capture; the crossing of a line fitted through the stretch averages the
+// noise out. The first fit finds the stretch, a second one over a span
+// centred on it (so of the same extent relative to the signal every time)
+// places the crossing, and the block starts at the first sample after it.
+int Place(const float* samples, int count, const Crossing& c, float level, float upper, float sign)
+{
+    int end = c.first;
+    const int endLimit = std::min(count - 1, c.first + std::max(c.first - c.armed, 1) + kFitSpan);
+    while (end < endLimit && Oriented(samples, end, sign) < upper)
+        ++end;
+    const int from = std::max(c.armed, c.first - kFitSpan);
+
+    int passes = 0;
+    for (int j = from + 1; j <= end; ++j)
+        if ((Oriented(samples, j - 1, sign) < level) != (Oriented(samples, j, sign) < level))
+            ++passes;
+
+    double rough = 0, slope = 0;
+    if (!FitLine(samples, from, end, level, sign, &rough, &slope))
+        return c.first;
+    // Clean: noise moves the crossing by well under a sample.
+    if (passes <= 1 && Roughness(samples, from, end, sign) < kCleanRoughness * slope)
+        return c.first;
+
+    const double span = 2.0 * (upper - level) / slope;
+    const double region = std::max(end - from, 2);
+    const double widest = std::min(2.0 * region, double(kFitSpan));
+    const double narrowest = std::min(region, widest);
+    const int half = static_cast<int>(std::isfinite(span) ? std::clamp(span, narrowest, widest) : widest);
+    const int centre = static_cast<int>(std::lround(rough));
+    double fine = rough;
+    if (!FitLine(samples, std::max(0, centre - half), std::min(count - 1, centre + half), level, sign, &fine))
+        fine = rough;
+    // A clean crossing placed by the fit next to its own sample keeps it.
+    if (passes <= 1 && fine > c.first - 1.15 && fine < c.first + 0.15)
+        return c.first;
+    return std::clamp(static_cast<int>(std::ceil(fine)), 1, count - 1);
 }
 
 }  // namespace
@@ -116,10 +147,17 @@ int FindTrigger(const float* samples, int count, int blockLength, float threshol
     }
     if (!any)
         return -1;
-    const float hysteresis = std::max(kHysteresisFraction * (hi - lo), kHysteresisFloor);
-
     const float sign = positive ? 1.0f : -1.0f;
     const float level = sign * threshold;
+    // Near the signal's extreme on the arming side the margin shrinks, so a
+    // threshold set close to a peak still triggers.
+    const float floorSide = positive ? lo : -hi;
+    // Noise wider than the fraction of the swing widens the margin to several
+    // of its standard deviations (estimated from the third differences).
+    const double noise = Roughness(samples, 0, count - 1, 1.0f) / std::sqrt(20.0);
+    const float margin = std::max(kHysteresisFraction * (hi - lo),
+                                  std::isfinite(noise) ? static_cast<float>(kHysteresisNoise * noise) : 0.0f);
+    const float hysteresis = std::max(std::min(margin, 0.5f * (level - floorSide)), kHysteresisFloor);
     const float armLevel = level - hysteresis;
     const float upper = level + hysteresis;
 
@@ -127,7 +165,7 @@ int FindTrigger(const float* samples, int count, int blockLength, float threshol
     // next crossing of the threshold, then wait to be armed again. Only the
     // two latest crossings that could still start a whole block are kept; the
     // fit may move a crossing by a sample or two, hence the slack.
-    const int scanEnd = std::min(count - 1, lastStart + kSnapDistance + 1);
+    const int scanEnd = std::min(count - 1, lastStart + 2);
     bool armed = false;
     int armedAt = -1;
     Crossing latest{-1, -1}, previous{-1, -1};
@@ -146,8 +184,7 @@ int FindTrigger(const float* samples, int count, int blockLength, float threshol
     for (const Crossing& c : {latest, previous}) {
         if (c.first < 0)
             continue;
-        const double position = FitCrossing(samples, count, c, level, upper, sign);
-        const int start = StartFor(samples, count, position, level, sign);
+        const int start = Place(samples, count, c, level, upper, sign);
         if (start <= lastStart)
             return start;
     }

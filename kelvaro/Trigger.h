@@ -14,6 +14,8 @@ constexpr int kTriggerSearchSpan = 24000;
 // the searched window (noise rejection), and by at least kHysteresisFloor
 // volts so that a flat or nearly silent input runs free.
 constexpr float kHysteresisFraction = 0.1f;
+// ...or, with more noise than that, this many standard deviations of it.
+constexpr float kHysteresisNoise = 8.0f;
 constexpr float kHysteresisFloor = 1e-4f;
 
 // How many of the latest `held` samples to search for a block of
@@ -24,9 +26,11 @@ int TriggerWindow(int held, int blockLength);
 // that begins at the latest crossing of `threshold` in the slope direction
 // (rising when `positive`) that still has the whole block after it; -1 when
 // there is no armed crossing (the caller then runs free and takes the latest
-// samples) or the arguments leave no room for a block. The returned sample is
-// the first one at or beyond the threshold after the crossing. Reads only
-// samples[0, count).
+// samples) or the arguments leave no room for a block. On a clean signal the
+// returned sample is the first one at or beyond the threshold; on a noisy one
+// it is the first after the crossing of a line fitted through the noise. The
+// margin that arms the trigger is placed on the side the signal comes from.
+// Reads only samples[0, count).
 int FindTrigger(const float* samples, int count, int blockLength, float threshold, bool positive);
 
 }  // namespace kelvaro

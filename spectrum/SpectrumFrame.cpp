@@ -6,7 +6,6 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
-#include <cstdio>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -15,15 +14,13 @@ SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
     : GeneratedFrame(wxT("Frequnecy Display"), wxSize(713, 406)), provider(initialProvider), running(false) {
     // Opens maximised and cannot be made smaller than the display's work area
     // (the maximised size); this replaces the layout's 600 x 400 minimum.
-    Maximize(true);
-    const int displayIndex = wxDisplay::GetFromWindow(this);
-    const wxDisplay display(displayIndex == wxNOT_FOUND ? 0u : static_cast<unsigned>(displayIndex));
-    const wxRect workArea = display.GetClientArea();
+    const wxRect workArea = wxDisplay(this).GetClientArea();  // primary display while hidden
     SetMinSize(workArea.GetSize());
     // Start at that size too: GTK lays a window out at its initial size before
-    // it is maximised, and the canvases take the panel's size at its first size
-    // event for good.
+    // it is maximised, and the canvases keep the panel's size at its first
+    // size event for good.
     SetSize(workArea);
+    Maximize(true);
 
     captionText->SetLabel(wxEmptyString);
     readoutText->SetLabel(wxEmptyString);
@@ -87,6 +84,9 @@ void SpectrumFrame::OnCanvasMotion(wxMouseEvent&) {
 
 void SpectrumFrame::OnCanvasPaint(wxPaintEvent&) {
     wxPaintDC dc(canvasPanel);
+    // A panel whose size did not change since construction gets no size
+    // event when shown; then its first paint builds the canvases.
+    BuildCanvasesOnce();
     wxImage picture;
     {
         std::lock_guard<std::mutex> lock(view.canvasLock);
@@ -99,10 +99,14 @@ void SpectrumFrame::OnCanvasPaint(wxPaintEvent&) {
     dc.DrawBitmap(wxBitmap(picture), 0, 0, false);
 }
 
-void SpectrumFrame::OnCanvasSize(wxSizeEvent& event) {
-    fprintf(stderr, "size event %d x %d shown %d panel %d x %d\n", event.GetSize().x, event.GetSize().y, (int)IsShown(), canvasPanel->GetSize().x, canvasPanel->GetSize().y);
-    // The canvases take the panel's size once, at its first real size event
-    // (when the window is first shown); later sizes change nothing.
+void SpectrumFrame::OnCanvasSize(wxSizeEvent&) {
+    // The canvases take the panel's size once, at its first size event while
+    // the window is shown; size events of the hidden window (layout at
+    // construction) and later sizes change nothing.
+    if (IsShown()) BuildCanvasesOnce();
+}
+
+void SpectrumFrame::BuildCanvasesOnce() {
     if (view.CanvasesBuilt()) return;
     const wxSize size = canvasPanel->GetSize();
     if (size.x <= 0 || size.y <= 0) return;

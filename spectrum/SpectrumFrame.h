@@ -54,6 +54,9 @@ private:
     // Worker thread: asks the GUI thread for one repaint without erasing; at
     // most one request is pending at a time.
     void RequestRepaint();
+    // GUI thread: builds the canvases at the panel's current size unless
+    // they exist already.
+    void BuildCanvasesOnce();
 
     std::thread worker;
     std::atomic<bool> stopRequested{false};

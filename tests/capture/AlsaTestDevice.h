@@ -4,31 +4,36 @@
 // with HOME set to it). ALSA keeps its configuration per process: one set-up
 // per process.
 //
-// The tone device (WriteToneDevice + ToneFeeder): "default" is a `file`
-// plugin whose slave is ALSA's `null` device (which accepts any format, rate
-// and channel count) and whose input comes from the named pipe
-// HOME/capture.fifo. The pipe carries raw interleaved stereo, 32-bit float
-// little-endian, left sample first: exactly the engine's stream format
-// (2 channels, float32, 96000 Hz), so the samples arrive unconverted. (A
-// `plug` converting from 16-bit on top of the file plugin looks natural but
-// loses data: the file plugin reads its input for every frame that the plug
-// maps, and the plug does not commit all of them.)
+// The tone device (WriteToneDevice): "default" is ALSA's `file` plugin over
+// its `null` device (which accepts any format, rate and channel count). The
+// captured samples come from HOME/capture.raw: raw interleaved stereo, 32-bit
+// float little-endian, left sample first, 96000 frames per second; exactly the
+// engine's stream format, so they arrive unconverted. (A `plug` converting
+// 16-bit data on top of the file plugin loses data: the file plugin reads its
+// input for every frame that the plug maps, and the plug does not commit all
+// of them.)
 //
-// Why a pipe fed without pause rather than a plain file: the null device is not
-// paced, so the capture runs as fast as it can read (a few hundred times real
-// time), and at the end of a plain file the plugin just stops overwriting its
-// ring buffer, which then repeats stale data. It also reads with a single
-// read(): a short read leaves stale data in the rest of the period. A feeder
-// that keeps a large pipe full never lets a read come up short, so the capture
-// is the endless, seamless pair of tones, only faster than real time.
+// Pacing: the null device is not paced. Left alone the capture runs a few
+// hundred times faster than real time, and at the end of the file the plugin
+// stops overwriting its ring buffer, which then repeats stale data. The file
+// plugin also writes every captured frame to its output file; with
+// `paced` (the default) that output is the named pipe HOME/capture.out, and a
+// RealTimeDrain reading it at 96000 frames per second holds the capture to
+// real time. Without `paced` the output goes to /dev/null and the capture
+// floods the program; the file's data then lasts only a fraction of a second.
+//
+// With `paced`, a RealTimeDrain must be running before the program under test
+// opens the device (its first Initialize()), and until the program has shut
+// the capture down or exited: ALSA opens the pipe when the stream starts and
+// waits for a reader.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -36,7 +41,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <numeric>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -54,7 +59,7 @@ struct Tone {
     int framesPerCycle;
 };
 
-// The sample sent, and captured, for frame `k`.
+// The sample written, and captured, for frame `k`.
 inline float ToneValue(const Tone& tone, int64_t k)
 {
     const double pi = std::acos(-1.0);
@@ -76,6 +81,14 @@ inline std::string MakeTempHome(const char* tag = "alsa-home")
     return std::string(path.data());
 }
 
+// Removes a directory made by MakeTempHome with all in it (ALSA's plugins
+// leave things there too, e.g. the pulse plugin's runtime link).
+inline void RemoveTempHome(const std::string& home)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+}
+
 inline void WriteText(const std::string& path, const std::string& text)
 {
     FILE* f = std::fopen(path.c_str(), "w");
@@ -85,23 +98,44 @@ inline void WriteText(const std::string& path, const std::string& text)
     std::fclose(f);
 }
 
-inline std::string TonePipe(const std::string& home) { return home + "/capture.fifo"; }
+inline std::string DrainPipe(const std::string& home) { return home + "/capture.out"; }
 
-// Creates HOME/capture.fifo and HOME/.asoundrc that makes it the default
-// capture device. Start a ToneFeeder on the pipe before the first PortAudio
-// call: ALSA opens the pipe already while PortAudio lists the devices, and
-// that open waits for a writer.
-inline void WriteToneDevice(const std::string& home)
+// Writes HOME/capture.raw with `seconds` of the two tones, and HOME/.asoundrc
+// making it the default capture device; with `paced` also creates the pipe
+// HOME/capture.out for a RealTimeDrain.
+inline void WriteToneDevice(const std::string& home, Tone left, Tone right, double seconds = 30.0,
+                            bool paced = true)
 {
-    const std::string fifo = TonePipe(home);
-    if (mkfifo(fifo.c_str(), 0600) != 0 && errno != EEXIST)
-        throw std::runtime_error("mkfifo failed for " + fifo);
+    const std::string raw = home + "/capture.raw";
+    FILE* f = std::fopen(raw.c_str(), "wb");
+    if (f == nullptr)
+        throw std::runtime_error("cannot write " + raw);
+    const int64_t frames = static_cast<int64_t>(seconds * kRate);
+    std::vector<float> chunk;
+    for (int64_t k0 = 0; k0 < frames; k0 += kRate) {
+        const int64_t n = std::min<int64_t>(kRate, frames - k0);
+        chunk.resize(static_cast<size_t>(2 * n));
+        for (int64_t i = 0; i < n; ++i) {
+            chunk[static_cast<size_t>(2 * i)] = ToneValue(left, k0 + i);
+            chunk[static_cast<size_t>(2 * i + 1)] = ToneValue(right, k0 + i);
+        }
+        // The host is little-endian (x86-64, arm64), as the raw format wants.
+        std::fwrite(chunk.data(), sizeof(float), chunk.size(), f);
+    }
+    std::fclose(f);
+
+    std::string output = "/dev/null";
+    if (paced) {
+        output = DrainPipe(home);
+        if (mkfifo(output.c_str(), 0600) != 0 && errno != EEXIST)
+            throw std::runtime_error("mkfifo failed for " + output);
+    }
     WriteText(home + "/.asoundrc",
               "pcm.!default {\n"
               "    type file\n"
               "    slave.pcm \"null\"\n"
-              "    file \"/dev/null\"\n"
-              "    infile \"" + fifo + "\"\n"
+              "    file \"" + output + "\"\n"
+              "    infile \"" + raw + "\"\n"
               "    format \"raw\"\n"
               "}\n");
 }
@@ -125,39 +159,21 @@ inline void UseHome(const std::string& home)
     unsetenv("ALSA_CONFIG_PATH");
 }
 
-// Keeps the pipe of a tone device full of the two tones from a thread of its
-// own, for every reader that opens it in turn (device listing, then the
-// stream; a reader that closes makes the next one start a new pipe), until
-// destroyed. Ignores SIGPIPE for the whole process (a closing reader would
-// otherwise kill it).
-class ToneFeeder {
+// Reads HOME/capture.out at 96000 frames per second from a thread of its own,
+// for each stream that opens it in turn, until destroyed. Blocking the file
+// plugin's writes this way paces the whole capture to real time.
+class RealTimeDrain {
 public:
-    ToneFeeder(const std::string& fifo, Tone left, Tone right) : fifo(fifo)
-    {
-        signal(SIGPIPE, SIG_IGN);
-        // One stretch of whole common cycles of both tones, twice, so that a
-        // write may start anywhere within the first cycle.
-        const int64_t cycle = std::lcm<int64_t>(left.framesPerCycle, right.framesPerCycle);
-        cycleBytes = static_cast<size_t>(cycle) * kFrameBytes;
-        const int64_t cycles = std::max<int64_t>(1, (256 * 1024) / static_cast<int64_t>(cycleBytes));
-        chunkBytes = static_cast<size_t>(cycles) * cycleBytes;
-        const int64_t frames = 2 * cycles * cycle;
-        data.resize(static_cast<size_t>(frames) * 2);
-        for (int64_t k = 0; k < frames; ++k) {
-            data[static_cast<size_t>(2 * k)] = ToneValue(left, k);
-            data[static_cast<size_t>(2 * k + 1)] = ToneValue(right, k);
-        }
-        worker = std::thread([this] { Run(); });
-    }
-    ToneFeeder(const ToneFeeder&) = delete;
-    ToneFeeder& operator=(const ToneFeeder&) = delete;
+    explicit RealTimeDrain(const std::string& home) : pipe(DrainPipe(home)), worker([this] { Run(); }) {}
+    RealTimeDrain(const RealTimeDrain&) = delete;
+    RealTimeDrain& operator=(const RealTimeDrain&) = delete;
 
-    ~ToneFeeder()
+    ~RealTimeDrain()
     {
         stop.store(true);
-        // The worker may wait in open() for a reader: be one until it ends.
+        // The worker may wait in open() for a writer: be one until it ends.
         while (!done.load()) {
-            const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0)
                 close(fd);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -168,44 +184,39 @@ public:
 private:
     void Run()
     {
-        const char* bytes = reinterpret_cast<const char*>(data.data());
-        size_t offset = 0;  // into the first cycle; always a whole frame
+        std::vector<char> buffer(1 << 16);
         while (!stop.load()) {
-            const int fd = open(fifo.c_str(), O_WRONLY);
+            const int fd = open(pipe.c_str(), O_RDONLY);
             if (fd < 0) {
-                if (errno != EINTR)
-                    break;
-                continue;
+                if (errno == EINTR)
+                    continue;
+                break;
             }
-            fcntl(fd, F_SETPIPE_SZ, 1 << 20);  // as large as allowed; best effort
-            // Non-blocking, so that a reader that keeps the pipe open without
-            // reading cannot hold up the destructor.
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-            while (!stop.load()) {
-                const ssize_t n = write(fd, bytes + offset, chunkBytes);
-                if (n < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    if (errno == EAGAIN) {
-                        pollfd wait{fd, POLLOUT, 0};
-                        poll(&wait, 1, 10);
-                        continue;
-                    }
-                    break;  // EPIPE: the reader went away
+            const auto start = std::chrono::steady_clock::now();
+            int64_t taken = 0;  // bytes
+            bool open = true;
+            while (open && !stop.load()) {
+                const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                const int64_t due = static_cast<int64_t>(elapsed * kRate) * static_cast<int64_t>(kFrameBytes) - taken;
+                if (due <= 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    continue;
                 }
-                offset = (offset + static_cast<size_t>(n)) % cycleBytes;
+                pollfd ready{fd, POLLIN, 0};
+                if (poll(&ready, 1, 10) <= 0)
+                    continue;
+                const ssize_t n = read(fd, buffer.data(), static_cast<size_t>(std::min<int64_t>(due, buffer.size())));
+                if (n > 0)
+                    taken += n;
+                else if (n == 0 || errno != EINTR)
+                    open = false;  // the stream closed the pipe
             }
-            // A new pipe must begin on a frame.
-            offset = (offset + kFrameBytes - 1) / kFrameBytes * kFrameBytes % cycleBytes;
             close(fd);
         }
         done.store(true);
     }
 
-    std::string fifo;
-    std::vector<float> data;  // the host is little-endian, as the raw format wants
-    size_t cycleBytes = 0;
-    size_t chunkBytes = 0;
+    std::string pipe;
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
     std::thread worker;

@@ -6,16 +6,19 @@
 # the zero line at 225) and period (64 of the 96 samples across the 1 ms time
 # base: two thirds of the screen width).
 set -euo pipefail
-APP="$1"; MAKE_DEVICE="$2"; CHECK="$3"; OUT="$4"
+APP="$1"; SOURCE="$2"; CHECK="$3"; OUT="$4"
 source "$(dirname "$0")/lib.sh"
 
 export HOME="$(mktemp -d)"
 export XDG_CONFIG_HOME="$HOME/.config"
 unset ALSA_CONFIG_PATH || true
-"$MAKE_DEVICE" "$HOME" 0.03 64 0.03 64
+"$SOURCE" "$HOME" 120 0.03 64 0.03 64 > "$HOME/source.log" 2>&1 & source_pid=$!
+for _ in $(seq 1 100); do grep -q ready "$HOME/source.log" && break; sleep 0.1; done
+grep -q ready "$HOME/source.log" || { cat "$HOME/source.log"; echo "test device not ready"; exit 1; }
 
 "$APP" & pid=$!
-trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
+# The program under test goes first, then the device's feeder.
+trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; kill $source_pid 2>/dev/null || true; wait $source_pid 2>/dev/null || true' EXIT
 
 wait_window "Oscilloscope" 30 >/dev/null || { echo "main window did not appear"; exit 1; }
 if find_message_box >/dev/null; then echo "unexpected start-failure message"; exit 1; fi

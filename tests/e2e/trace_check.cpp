@@ -59,17 +59,21 @@ int main(int argc, char** argv) {
     std::cout << "trace_pixels " << tracePixels << "\n";
     if (tracePixels == 0) return 1;
     std::cout << "highest " << highest << "\n" << "lowest " << lowest << "\n";
-    // Crests: runs of columns whose top lies within 3 pixels of the highest.
+    // Crests: groups of columns whose top lies within 3 pixels of the
+    // highest; gaps of a few columns (a graticule dot hiding the trace) do not
+    // split a group.
     std::vector<double> crests;
-    int runStart = -1;
-    for (int i = 0; i <= static_cast<int>(top.size()); ++i) {
-        const bool atCrest = i < static_cast<int>(top.size()) && top[i] >= 0 && top[i] <= highest + 3;
-        if (atCrest && runStart < 0) runStart = i;
-        if (!atCrest && runStart >= 0) {
-            crests.push_back((runStart + i - 1) / 2.0);
-            runStart = -1;
+    int first = -1, last = -1;
+    for (int i = 0; i < static_cast<int>(top.size()); ++i) {
+        if (top[i] < 0 || top[i] > highest + 3) continue;
+        if (first >= 0 && i - last > 10) {
+            crests.push_back((first + last) / 2.0);
+            first = -1;
         }
+        if (first < 0) first = i;
+        last = i;
     }
+    if (first >= 0) crests.push_back((first + last) / 2.0);
     std::cout << "crests";
     for (double c : crests) std::cout << " " << c;
     std::cout << "\n";

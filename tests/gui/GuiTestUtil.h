@@ -2,6 +2,7 @@
 #pragma once
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/utils.h>
 
 #include <chrono>
@@ -10,12 +11,16 @@
 
 namespace guitest {
 
-// Dispatches pending events for about `ms` milliseconds.
+// Dispatches pending events for about `ms` milliseconds. The tests run
+// outside the toolkit's main loop, so a loop is activated here: without one
+// GTK neither paints nor allocates sizes.
 inline void Pump(int ms = 50) {
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do {
+        while (loop.Pending()) loop.Dispatch();
         wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending()) wxTheApp->Dispatch();
         wxTheApp->ProcessIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } while (std::chrono::steady_clock::now() < end);

@@ -107,6 +107,19 @@ TEST_F(DialogTest, FreshDialogIsHiddenWithLayoutTexts) {
     EXPECT_EQ(dialog->frequencyLabel->GetLabel(), "Frequncy");
     EXPECT_EQ(dialog->savedSource, 0);
     EXPECT_EQ(dialog->savedSignalType, 0);
+    EXPECT_FALSE(dialog->HasFlag(wxRESIZE_BORDER));
+
+    // Source on top, parameters below it, buttons at the bottom; in the
+    // parameter grid the type, then the first, then the second parameter.
+    auto top = [](wxWindow* w) { return w->GetPosition().y; };
+    EXPECT_LT(top(dialog->signalChoiceRadioBox), top(dialog->signalTypeChoice));
+    EXPECT_LT(top(dialog->signalTypeChoice), top(dialog->amplitudeChoice));
+    EXPECT_LT(top(dialog->amplitudeChoice), top(dialog->frequencyChoice));
+    EXPECT_LT(top(dialog->frequencyChoice), top(dialog->okayButton));
+    EXPECT_LT(top(dialog->amplitudeLabel), top(dialog->frequencyLabel));
+    EXPECT_LT(dialog->okayButton->GetPosition().x, dialog->cancelButton->GetPosition().x);
+    EXPECT_LT(dialog->amplitudeLabel->GetPosition().x, dialog->amplitudeChoice->GetPosition().x);
+    EXPECT_GE(dialog->amplitudeChoice->GetSize().x, 110);
 }
 
 // A real modal run: the first opening's state is seen from inside the modal

@@ -321,8 +321,9 @@ TEST(BuiltFrameLayout, ShownWindowHasNoOverlapOrClipping) {
             EXPECT_FALSE(r.Intersects(children[j]->GetRect())) << "overlaps #" << j;
         // Value controls are never narrower than the native control needs
         // (otherwise GTK hides a spin arrow or elides the unit text).
-        if (wxDynamicCast(children[i], wxChoice) || wxDynamicCast(children[i], wxSpinCtrl))
+        if (wxDynamicCast(children[i], wxChoice) || wxDynamicCast(children[i], wxSpinCtrl)) {
             EXPECT_GE(r.width, children[i]->GetBestSize().x);
+        }
     }
 
     const wxWindow* leftBlock[] = {f->leftSlopeText, f->leftOnOffButton, f->leftVerticalSizeText};

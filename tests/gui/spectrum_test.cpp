@@ -2,17 +2,32 @@
 // state, showing and hiding, source switching, live drawing through the
 // worker, the mouse readout, closing, and stopping the workers.
 #include <gtest/gtest.h>
+
+#include "tests/gui/GuiTestUtil.h"
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 
-#include "GuiTestUtil.h"
 #include "spectrum/SpectrumPair.h"
 
 namespace {
+
+// Runs the toolkit's own event dispatching (paints, allocations) as well as
+// wx's pending events for about `ms` milliseconds: the test entry starts no
+// main loop, so an event loop is activated here for the duration.
+void RunLoop(int ms) { guitest::Pump(ms); }
+
+bool RunLoopUntil(const std::function<bool()>& done, int ms = 5000) { return guitest::PumpUntil(done, ms); }
 
 // Counts the worker's fetches and hands out nothing.
 class CountingProvider : public ISingleChannelDataProvider {
@@ -29,7 +44,7 @@ protected:
     void SetUp() override { pair = new SpectrumPair(); }
     void TearDown() override {
         delete pair;
-        guitest::Pump(20);
+        RunLoop(20);
     }
 
     static void SendChoice(wxChoice* choice, int item) {
@@ -50,7 +65,7 @@ protected:
     SpectrumFrame* ShowLeft() {
         pair->ShowLeftWindow();
         SpectrumFrame* window = pair->leftWindow;
-        EXPECT_TRUE(guitest::PumpUntil([&] { return window->view.CanvasesBuilt(); }, 5000));
+        EXPECT_TRUE(RunLoopUntil([&] { return window->view.CanvasesBuilt(); }, 5000));
         return window;
     }
 
@@ -65,6 +80,17 @@ protected:
         return height;
     }
 
+    // What the screen shows of `window` (the X server keeps the pixels).
+    static wxImage ScreenImage(wxWindow* window) {
+        const wxRect rect = window->GetScreenRect();
+        wxBitmap bitmap(rect.width, rect.height, 24);
+        wxMemoryDC memory(bitmap);
+        wxScreenDC screen;
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+        memory.SelectObject(wxNullBitmap);
+        return bitmap.ConvertToImage();
+    }
+
     static int TallestColumn(SpectrumFrame* window) {
         int best = -1, bestHeight = 0;
         for (int x = 0; x < window->view.canvasWidth; ++x) {
@@ -76,6 +102,36 @@ protected:
 
     SpectrumPair* pair = nullptr;
 };
+
+// The bare layout, without SpectrumFrame's changes.
+TEST(GeneratedFrameLayout, ControlRowTextsOrderAndDefaultClose) {
+    auto* frame = new GeneratedFrame(wxT("Layout"), wxSize(713, 406));
+    EXPECT_EQ(frame->GetMinSize(), wxSize(600, 400));
+    EXPECT_EQ(frame->captionText->GetLabel(), "Frequency: ");
+    EXPECT_EQ(frame->readoutText->GetLabel(), " 000.0");
+    EXPECT_EQ(frame->scalingChoice->GetSize().x, 50);
+    EXPECT_EQ(frame->modeChoice->GetStringSelection(), "FFT");
+    EXPECT_EQ(frame->scalingChoice->GetStringSelection(), "1");
+    EXPECT_EQ(frame->maxFrequencyChoice->GetStringSelection(), "5000");
+    EXPECT_EQ(frame->maxFrequencyChoice->GetCount(), 6u);
+    for (wxWindow* control : {static_cast<wxWindow*>(frame->captionText), static_cast<wxWindow*>(frame->modeChoice)}) {
+        EXPECT_EQ(control->GetParent(), frame) << "controls belong to the frame, not the panel";
+    }
+    // Left to right under the panel; the last two swap their creation order.
+    const wxWindow* row[] = {frame->captionText, frame->readoutText,      frame->modeChoice,        frame->scalingText,
+                             frame->scalingChoice, frame->maxFrequencyText, frame->maxFrequencyChoice};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_GT(row[i]->GetPosition().y, frame->canvasPanel->GetRect().GetBottom()) << i;
+        if (i > 0) {
+            EXPECT_GT(row[i]->GetPosition().x, row[i - 1]->GetPosition().x) << i;
+        }
+    }
+    // Every default handler passes its event on: closing destroys the frame.
+    wxWeakRef<GeneratedFrame> alive(frame);
+    EXPECT_TRUE(frame->Close());
+    RunLoop(20);
+    EXPECT_FALSE(alive) << "the toolkit's default close destroys the frame";
+}
 
 TEST_F(SpectrumPairTest, FreshPairIsHiddenIdleAndReadsTheEngine) {
     for (SpectrumFrame* window : {pair->leftWindow, pair->rightWindow}) {
@@ -119,7 +175,7 @@ TEST_F(SpectrumPairTest, ShowingAShownWindowNeitherResumesNorTouchesTheOther) {
 
 TEST_F(SpectrumPairTest, HideWindowsHidesOnlyShownOnes) {
     pair->ShowRightWindow();
-    guitest::Pump(20);
+    RunLoop(20);
     pair->leftWindow->SetRunning(true);  // hidden but running: left alone
     pair->HideWindows();
     EXPECT_FALSE(pair->rightWindow->IsShown());
@@ -177,12 +233,20 @@ TEST_F(SpectrumPairTest, ShownWindowDrawsSinePeakNearColumn171) {
     // the tallest bar is the peak and not one of many clipped ones.
     SendChoice(left->scalingChoice, 4);
     EXPECT_EQ(left->view.scale.load(), 0.1);
-    ASSERT_TRUE(guitest::PumpUntil([&] {
+    ASSERT_TRUE(RunLoopUntil([&] {
         const int h = BarHeight(left, 171);
         return h > 50 && h < left->view.canvasHeight;
     }));
     EXPECT_NEAR(TallestColumn(left), 171, 1);
     EXPECT_EQ(BarHeight(left, 600), 0) << "far from the peak the picture is black";
+
+    // The worker's repaint requests reach the panel: the bar is on screen.
+    EXPECT_TRUE(RunLoopUntil([&] {
+        const wxImage shot = ScreenImage(left->canvasPanel);
+        const int bottom = shot.GetHeight() - 1;
+        return shot.GetGreen(171, bottom) == 255 && shot.GetRed(171, bottom) == 0 &&
+               shot.GetGreen(600, bottom) == 0;
+    }));
 
     // The right window stays hidden and never drew.
     EXPECT_FALSE(pair->rightWindow->view.CanvasesBuilt());
@@ -194,11 +258,11 @@ TEST_F(SpectrumPairTest, ReadoutFollowsPointerColumn) {
     SpectrumFrame* left = ShowLeft();
     left->SetRunning(false);
     left->Raise();
-    guitest::Pump(50);
+    RunLoop(50);
     wxUIActionSimulator sim;
     auto moveTo = [&](int x) {
         sim.MouseMove(left->canvasPanel->ClientToScreen(wxPoint(x, 20)));
-        guitest::PumpUntil([&] { return left->canvasPanel->ScreenToClient(wxGetMousePosition()).x == x; }, 1000);
+        RunLoopUntil([&] { return left->canvasPanel->ScreenToClient(wxGetMousePosition()).x == x; }, 1000);
         SendMouse(left, wxEVT_MOTION);
     };
 
@@ -212,7 +276,7 @@ TEST_F(SpectrumPairTest, ReadoutFollowsPointerColumn) {
     const wxPoint outside[] = {wxPoint(-3, 20), wxPoint(left->view.canvasWidth + 2, 20)};
     for (const wxPoint& p : outside) {
         sim.MouseMove(left->canvasPanel->ClientToScreen(p));
-        guitest::Pump(30);
+        RunLoop(30);
         SendMouse(left, wxEVT_MOTION);
         EXPECT_EQ(left->readoutText->GetLabel(), "585.938") << p.x;
     }
@@ -222,7 +286,7 @@ TEST_F(SpectrumPairTest, ReadoutFollowsPointerColumn) {
 TEST_F(SpectrumPairTest, ChoicesReachTheView) {
     SpectrumFrame* left = ShowLeft();
     left->SetRunning(false);
-    guitest::Pump(20);
+    RunLoop(20);
 
     SendChoice(left->modeChoice, 1);
     EXPECT_FALSE(left->view.fftMode.load());
@@ -245,25 +309,25 @@ TEST_F(SpectrumPairTest, CloseHidesWithoutDestroyingAndShowResumes) {
     CountingProvider counter;
     SpectrumFrame* left = ShowLeft();
     left->SetProvider(&counter);
-    ASSERT_TRUE(guitest::PumpUntil([&] { return counter.calls.load() > 3; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return counter.calls.load() > 3; }));
 
+    wxWeakRef<SpectrumFrame> alive(left);
     EXPECT_TRUE(left->Close());
-    guitest::Pump(30);
+    RunLoop(30);
+    ASSERT_TRUE(alive) << "closing only hides the window";
     EXPECT_FALSE(left->IsShown());
     EXPECT_FALSE(left->IsRunning());
-    EXPECT_FALSE(left->IsBeingDeleted());
-    EXPECT_EQ(pair->leftWindow, left);
 
     // Idle: the worker makes no more fetches.
     const int idle = counter.calls.load();
-    guitest::Pump(50);
+    RunLoop(50);
     EXPECT_LE(counter.calls.load(), idle + 1);  // at most one step in flight
 
     pair->ShowLeftWindow();
     EXPECT_TRUE(left->IsShown());
     EXPECT_TRUE(left->IsRunning());
     const int resumed = counter.calls.load();
-    EXPECT_TRUE(guitest::PumpUntil([&] { return counter.calls.load() > resumed + 3; }));
+    EXPECT_TRUE(RunLoopUntil([&] { return counter.calls.load() > resumed + 3; }));
     left->SetProvider(pair->leftAudio);
 }
 
@@ -271,7 +335,7 @@ TEST_F(SpectrumPairTest, StopWorkerJoinsAndIsIdempotent) {
     CountingProvider counter;
     SpectrumFrame* left = ShowLeft();
     left->SetProvider(&counter);
-    ASSERT_TRUE(guitest::PumpUntil([&] { return counter.calls.load() > 3; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return counter.calls.load() > 3; }));
 
     left->StopWorker();
     const int stopped = counter.calls.load();
@@ -280,7 +344,7 @@ TEST_F(SpectrumPairTest, StopWorkerJoinsAndIsIdempotent) {
     EXPECT_TRUE(left->IsRunning()) << "stopping the worker is not freezing the window";
     left->StopWorker();
     pair->StopWorkers();
-    guitest::Pump(20);  // pending repaints are harmless
+    RunLoop(20);  // pending repaints are harmless
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "spectrum/FourierTransform.h"
@@ -119,16 +123,106 @@ TEST(FourierTransform, PureToneLandsInItsBin)
     }
 }
 
-TEST(FourierTransform, FastFormEqualsReferenceValueForValue)
+// Same value, or NaN on both sides (a NaN's sign and payload are not part of
+// the contract).
+bool SameValue(double a, double b)
 {
-    for (std::size_t n : {1u, 2u, 8u, 1024u, 8192u}) {
-        std::vector<double> fast = RandomInterleaved(n, 7u + static_cast<std::uint32_t>(n));
-        std::vector<double> reference = fast;
-        FourierTransform(fast.data(), n);
-        FourierTransformReference(reference.data(), n);
-        for (std::size_t i = 0; i < fast.size(); ++i) {
-            ASSERT_EQ(fast[i], reference[i]) << "n = " << n << ", index " << i;
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Runs `body` once with the transform restricted to each compiled form that
+// this processor can run, restoring the widest afterwards.
+template <class Body>
+void ForEachPath(Body body)
+{
+    for (FourierPath path : AvailableFourierPaths()) {
+        RestrictFourierPath(path);
+        body(path);
+    }
+    RestrictFourierPath(FourierPath::Avx512);
+}
+
+TEST(FourierTransform, FastFormEqualsReferenceBitForBit)
+{
+    // Every power of two from the reference-only small sizes through the
+    // spectrum's 8192 to beyond it, so that every pass combination runs.
+    ForEachPath([](FourierPath path) {
+        for (std::size_t n = 1; n <= 65536; n *= 2) {
+            std::vector<double> fast = RandomInterleaved(n, 7u + static_cast<std::uint32_t>(n));
+            std::vector<double> reference = fast;
+            FourierTransform(fast.data(), n);
+            FourierTransformReference(reference.data(), n);
+            for (std::size_t i = 0; i < fast.size(); ++i) {
+                ASSERT_TRUE(SameValue(fast[i], reference[i]))
+                    << "path " << static_cast<int>(path) << ", n = " << n << ", index " << i << ": " << fast[i]
+                    << " vs " << reference[i];
+            }
         }
+    });
+}
+
+TEST(FourierTransform, FastFormEqualsReferenceOnSpecialValues)
+{
+    // Signed zeros, infinities, NaN, subnormals and huge values spread through
+    // otherwise ordinary input: every value that comes out, including the
+    // sign of a zero, is the reference's.
+    const double specials[] = {0.0,
+                               -0.0,
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::denorm_min(),
+                               -std::numeric_limits<double>::denorm_min(),
+                               1e300,
+                               -1e300};
+    struct Case {
+        const char* name;
+        std::size_t n;
+        std::size_t every;  // one special value every `every` doubles; 1 = all special
+    };
+    const Case cases[] = {{"all zeros and signs", 64, 1}, {"sparse specials", 8192, 97}, {"dense", 1024, 3}};
+    ForEachPath([&](FourierPath path) {
+        for (const Case& c : cases) {
+            std::vector<double> fast = RandomInterleaved(c.n, 31u);
+            for (std::size_t i = 0; i < fast.size(); i += c.every) {
+                fast[i] = c.every == 1 ? (i % 3 == 0 ? -0.0 : 0.0) : specials[(i / c.every) % std::size(specials)];
+            }
+            std::vector<double> reference = fast;
+            FourierTransform(fast.data(), c.n);
+            FourierTransformReference(reference.data(), c.n);
+            for (std::size_t i = 0; i < fast.size(); ++i) {
+                ASSERT_TRUE(SameValue(fast[i], reference[i]))
+                    << c.name << ", path " << static_cast<int>(path) << ", index " << i << ": " << fast[i] << " vs "
+                    << reference[i];
+            }
+        }
+    });
+}
+
+TEST(FourierTransform, ConcurrentCallersShareTheTablesSafely)
+{
+    // Two spectrum workers transform at the same time; the first calls of a
+    // size build its tables concurrently. 32768 is used by no other test, so
+    // its tables are built here.
+    const std::size_t n = 32768;
+    const std::vector<double> input = RandomInterleaved(n, 5u);
+    std::vector<double> expected = input;
+    FourierTransformReference(expected.data(), n);
+    std::vector<std::vector<double>> results(2);
+    std::vector<std::thread> workers;
+    for (std::vector<double>& result : results) {
+        workers.emplace_back([&result, &input, n] {
+            for (int round = 0; round < 3; ++round) {
+                result = input;
+                FourierTransform(result.data(), n);
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    for (const std::vector<double>& result : results) {
+        ASSERT_EQ(result, expected);
     }
 }
 

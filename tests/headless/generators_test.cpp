@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
@@ -127,6 +128,67 @@ TEST(SineGenerator, EveryRefillRestartsAtPhaseZero)
     EXPECT_EQ(first[0], 0.0);
     ASSERT_EQ(cut.size(), 16384u);
     EXPECT_EQ(cut, std::vector<double>(first.end() - 16384, first.end()));
+}
+
+// The whole block equals the formula for (amplitude, frequency), bit for bit
+// (the sign of a zero included).
+::testing::AssertionResult IsSineBlock(const std::vector<double>& values, float amplitude, float frequency)
+{
+    if (values.size() != 64000u) {
+        return ::testing::AssertionFailure() << values.size() << " samples";
+    }
+    for (int k = 0; k < 64000; ++k) {
+        const float got = static_cast<float>(values[static_cast<std::size_t>(k)]);
+        const float expected = ExpectedSine(amplitude, frequency, k);
+        if (std::memcmp(&got, &expected, sizeof got) != 0) {
+            return ::testing::AssertionFailure() << "sample " << k << ": " << got << " instead of " << expected;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SineGenerator, EveryBlockFollowsTheCurrentParameters)
+{
+    // Unchanged parameters may reuse the last block; any change, however
+    // small, shows in the very next block, and going back to earlier values
+    // gives their block again.
+    struct Step {
+        float amplitude, frequency;
+    };
+    const Step steps[] = {
+        {0.5f, 440.0f},   {0.5f, 440.0f},   {0.25f, 440.0f},        {0.25f, 440.0f},
+        {0.25f, 1000.0f}, {0.25f, 1000.0f}, {0.25f, 1000.0001f},     // next float up
+        {0.0f, 1000.0f},  {-0.0f, 1000.0f},                          // zeros of the other sign
+        {0.5f, 440.0f},
+    };
+    SinusoidalSignalGenerator sine;
+    for (const Step& step : steps) {
+        sine.amplitude = step.amplitude;
+        sine.frequency = step.frequency;
+        EXPECT_TRUE(IsSineBlock(ReadAndRelease(sine.GetSamples(64000)), step.amplitude, step.frequency))
+            << step.amplitude << " V, " << step.frequency << " Hz";
+        DataRequest request(0.25, 0.0);
+        EXPECT_EQ(ReadAndRelease(sine.GetSamples(&request)).size(), 24000u);
+        EXPECT_TRUE(IsSineBlock(Read(sine.buffer), step.amplitude, step.frequency));
+    }
+}
+
+TEST(SineGenerator, RefillRestoresABufferThatOthersChanged)
+{
+    // The buffer is a public engine object: whatever was done to it between
+    // requests, the next request starts from a whole, correct block.
+    SinusoidalSignalGenerator sine;
+    sine.amplitude = 0.75f;
+    sine.frequency = 997.0f;
+    sine.Refill();
+
+    sine.buffer->Destroy();
+    EXPECT_TRUE(IsSineBlock(ReadAndRelease(sine.GetSamples(64000)), 0.75f, 997.0f));
+
+    sine.buffer->AddValue(9.0f);  // pushes the oldest sample out
+    sine.buffer->AddValue(9.0f);
+    EXPECT_TRUE(IsSineBlock(ReadAndRelease(sine.GetSamples(64000)), 0.75f, 997.0f));
+    EXPECT_TRUE(IsSineBlock(Read(sine.buffer), 0.75f, 997.0f));
 }
 
 TEST(SineGenerator, RequestLengthIsTheTimeBaseTruncated)

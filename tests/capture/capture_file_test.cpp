@@ -1,0 +1,155 @@
+// Capture through PortAudio from a file-backed ALSA device playing two known
+// tones in real time: the engine must deliver them, trigger-aligned.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "AlsaTestDevice.h"
+#include "acquisition/DataContracts.h"
+#include "kelvaro/Kelvaro.h"
+
+namespace {
+
+const alsatest::Tone kLeft{0.5, 64};    // 1500 Hz
+const alsatest::Tone kRight{0.25, 160};  // 600 Hz
+
+class ToneCapture : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // Before anything in this process touches PortAudio or ALSA.
+        home = new std::string(alsatest::MakeTempHome("alsa-tones"));
+        alsatest::WriteToneDevice(*home, kLeft, kRight, 20.0);
+        drain = new alsatest::RealTimeDrain(*home);
+        alsatest::UseHome(*home);
+    }
+    static void TearDownTestSuite()
+    {
+        Shutdown();
+        delete drain;
+        drain = nullptr;
+        alsatest::RemoveTempHome(*home);
+        delete home;
+        home = nullptr;
+    }
+
+    static std::vector<float> Read(IDataResponse* block)
+    {
+        std::vector<float> out;
+        if (block == nullptr)
+            return out;
+        for (int i = 0; i < block->size(); ++i)
+            out.push_back(static_cast<float>((*block)[i]));
+        block->Destroy();
+        return out;
+    }
+
+    // The frame of `tone` at which `block` starts, or -1 when the block is not
+    // an unbroken stretch of the tone.
+    static int PhaseOf(const std::vector<float>& block, const alsatest::Tone& tone)
+    {
+        for (int phase = 0; phase < tone.framesPerCycle; ++phase) {
+            bool same = !block.empty();
+            for (size_t i = 0; same && i < block.size(); ++i)
+                same = block[i] == alsatest::ToneValue(tone, phase + static_cast<int64_t>(i));
+            if (same)
+                return phase;
+        }
+        return -1;
+    }
+
+    // Waits (bounded) for `ready` to hold, trying every 10 ms.
+    template <typename Ready>
+    static bool Within(std::chrono::milliseconds limit, Ready ready)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!ready()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+    static std::string* home;
+    static alsatest::RealTimeDrain* drain;
+};
+
+std::string* ToneCapture::home = nullptr;
+alsatest::RealTimeDrain* ToneCapture::drain = nullptr;
+
+TEST_F(ToneCapture, DeliversBothTonesTriggerAlignedOnEachChannelsSlope)
+{
+    ASSERT_TRUE(Initialize());
+    EXPECT_TRUE(Initialize());  // already running: nothing new opened
+
+    SetLeftSignalSlope(true);
+    SetRightSignalSlope(false);
+    const float leftLevel = 0.2f;
+    const float rightLevel = -0.1f;
+    // Let the trigger window fill (block plus a quarter second).
+    ASSERT_TRUE(Within(std::chrono::seconds(10), [] { return !Read(GetSpectrumLeftSamples(60000)).empty(); }));
+
+    for (int frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        DataRequest leftRequest(0.005, leftLevel);
+        DataRequest rightRequest(0.001, rightLevel);
+        const std::vector<float> left = Read(GetSignalLeftSamples(&leftRequest));
+        const std::vector<float> right = Read(GetSignalRightSamples(&rightRequest));
+        ASSERT_EQ(left.size(), 480u);
+        ASSERT_EQ(right.size(), 96u);
+
+        const int leftPhase = PhaseOf(left, kLeft);
+        const int rightPhase = PhaseOf(right, kRight);
+        ASSERT_GE(leftPhase, 0) << "left block is not the left tone";
+        ASSERT_GE(rightPhase, 0) << "right block is not the right tone";
+        // Each starts on the first sample past its level in its direction.
+        EXPECT_LT(alsatest::ToneValue(kLeft, leftPhase - 1), leftLevel);
+        EXPECT_GE(alsatest::ToneValue(kLeft, leftPhase), leftLevel);
+        EXPECT_GT(alsatest::ToneValue(kRight, rightPhase - 1), rightLevel);
+        EXPECT_LE(alsatest::ToneValue(kRight, rightPhase), rightLevel);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+TEST_F(ToneCapture, SpectrumBlocksAreUnbrokenStretchesOfEachTone)
+{
+    ASSERT_TRUE(Initialize());
+    std::vector<float> left, right;
+    ASSERT_TRUE(Within(std::chrono::seconds(10), [&] {
+        left = Read(GetSpectrumLeftSamples(16384));
+        return !left.empty();
+    }));
+    ASSERT_TRUE(Within(std::chrono::seconds(10), [&] {
+        right = Read(GetSpectrumRightSamples(16384));
+        return !right.empty();
+    }));
+    ASSERT_EQ(left.size(), 16384u);
+    ASSERT_EQ(right.size(), 16384u);
+    EXPECT_GE(PhaseOf(left, kLeft), 0);
+    EXPECT_GE(PhaseOf(right, kRight), 0);
+}
+
+TEST_F(ToneCapture, ShutdownStopsDeliveryAndInitializeStartsAgain)
+{
+    ASSERT_TRUE(Initialize());
+    Shutdown();
+    DataRequest request(0.001, 0.0);
+    EXPECT_EQ(GetSignalLeftSamples(&request), nullptr);
+    EXPECT_EQ(GetSpectrumRightSamples(16384), nullptr);
+    Shutdown();  // twice is harmless
+
+    ASSERT_TRUE(Initialize());
+    std::vector<float> block;
+    ASSERT_TRUE(Within(std::chrono::seconds(10), [&] {
+        DataRequest again(0.001, 0.0);
+        block = Read(GetSignalLeftSamples(&again));
+        return block.size() == 96u;
+    }));
+    EXPECT_GE(PhaseOf(block, kLeft), 0);
+}
+
+}  // namespace

@@ -1,0 +1,580 @@
+// The engine without a device: ResponseBuffer, the trigger, and the capture
+// read path fed through the engine's own frame intake.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "acquisition/DataContracts.h"
+#include "kelvaro/CaptureFeed.h"
+#include "kelvaro/Kelvaro.h"
+#include "kelvaro/Trigger.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<float> Values(IDataResponse* block)
+{
+    std::vector<float> out;
+    for (int i = 0; i < block->size(); ++i)
+        out.push_back(static_cast<float>((*block)[i]));
+    return out;
+}
+
+// Takes a block, reads it and releases it.
+std::vector<float> Cut(IDataResponse* block)
+{
+    EXPECT_NE(block, nullptr);
+    if (block == nullptr)
+        return {};
+    std::vector<float> out = Values(block);
+    block->Destroy();
+    return out;
+}
+
+// Where `block` lies in `source` (the latest match), or -1.
+int Locate(const std::vector<float>& source, const std::vector<float>& block)
+{
+    if (block.empty() || block.size() > source.size())
+        return -1;
+    for (size_t s = source.size() - block.size() + 1; s-- > 0;)
+        if (std::equal(block.begin(), block.end(), source.begin() + s))
+            return static_cast<int>(s);
+    return -1;
+}
+
+bool CrossesAt(const std::vector<float>& x, int i, float level, bool positive)
+{
+    if (i < 1)
+        return false;
+    return positive ? (x[i - 1] < level && x[i] >= level) : (x[i - 1] > level && x[i] <= level);
+}
+
+// The generators' sine refill: float phase = counter * float step.
+void FillSine(ResponseBuffer& buffer, float amplitude, float frequency, int count = 64000)
+{
+    buffer.Destroy();
+    const float pi = static_cast<float>(std::atan(1.0) * 4.0);
+    const float step = static_cast<float>(static_cast<double>(2.0f * pi * frequency) / 96000.0);
+    for (float i = 0.0f; i < static_cast<float>(count); i += 1.0f)
+        buffer.AddValue(static_cast<float>(std::sin(static_cast<double>(i * step)) * static_cast<double>(amplitude)));
+}
+
+std::vector<float> Held(ResponseBuffer& buffer)
+{
+    std::vector<float> out;
+    for (int i = 0; i < buffer.size(); ++i)
+        out.push_back(static_cast<float>(buffer[i]));
+    return out;
+}
+
+// ---------------------------------------------------------------- ResponseBuffer
+
+TEST(ResponseBufferStore, KeepsTheLatestCapacityValuesOldestFirst)
+{
+    ResponseBuffer buffer(5);
+    EXPECT_EQ(buffer.size(), 0);
+    for (int v = 1; v <= 3; ++v)
+        buffer.AddValue(static_cast<float>(v));
+    EXPECT_EQ(Held(buffer), (std::vector<float>{1, 2, 3}));
+    for (int v = 4; v <= 12; ++v)
+        buffer.AddValue(static_cast<float>(v));
+    EXPECT_EQ(Held(buffer), (std::vector<float>{8, 9, 10, 11, 12}));
+    // Read back as double, exactly the float that went in.
+    buffer.AddValue(0.1f);
+    EXPECT_EQ(buffer[4], static_cast<double>(0.1f));
+    // Indices outside the held values read nothing outside the store.
+    EXPECT_EQ(buffer[-1], 0.0);
+    EXPECT_EQ(buffer[5], 0.0);
+}
+
+TEST(ResponseBufferStore, AppendingAFullBlockToAFullBufferHoldsExactlyTheNewBlock)
+{
+    // The noise generator's refill: 64000 values onto a full 64000 buffer.
+    ResponseBuffer buffer(64000);
+    for (int i = 0; i < 64000; ++i)
+        buffer.AddValue(-1.0f);
+    for (int i = 0; i < 64000; ++i)
+        buffer.AddValue(static_cast<float>(i));
+    ASSERT_EQ(buffer.size(), 64000);
+    for (int i = 0; i < 64000; i += 997)
+        ASSERT_EQ(buffer[i], i);
+    EXPECT_EQ(buffer[63999], 63999);
+    // Its latest-values block sees the same.
+    const std::vector<float> block = Cut(buffer.GetBufferWithLoopSize(3));
+    EXPECT_EQ(block, (std::vector<float>{63997, 63998, 63999}));
+}
+
+TEST(ResponseBufferStore, DestroyOnTheOwnersBufferEmptiesItAndItStaysUsable)
+{
+    ResponseBuffer buffer(4);
+    for (int round = 0; round < 3; ++round) {
+        for (int v = 0; v < 6; ++v)
+            buffer.AddValue(static_cast<float>(round * 10 + v));
+        EXPECT_EQ(buffer.size(), 4);
+        buffer.Destroy();
+        EXPECT_EQ(buffer.size(), 0);
+    }
+    buffer.AddValue(7.0f);
+    EXPECT_EQ(Held(buffer), (std::vector<float>{7}));
+    EXPECT_EQ(Cut(buffer.GetBufferWithLoopSize(10)), (std::vector<float>{7}));
+}
+
+TEST(ResponseBufferStore, ZeroOrNegativeCapacityHoldsNothing)
+{
+    for (int capacity : {0, -3}) {
+        ResponseBuffer buffer(capacity);
+        buffer.AddValue(1.0f);
+        EXPECT_EQ(buffer.size(), 0);
+        EXPECT_EQ(Cut(buffer.GetBufferWithLoopSize(5)).size(), 0u);
+        EXPECT_EQ(Cut(buffer.GetBufferWithLoopSize(5, 0.0f)).size(), 0u);
+    }
+}
+
+TEST(ResponseBufferBlocks, LatestValuesForEveryLoopSize)
+{
+    // A ring that has wrapped: the block must still come out in time order.
+    ResponseBuffer buffer(8);
+    for (int v = 0; v < 13; ++v)
+        buffer.AddValue(static_cast<float>(v));  // holds 5..12
+    struct Case {
+        int loopSize;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {-5, {}},
+        {0, {}},
+        {1, {12}},
+        {3, {10, 11, 12}},
+        {8, {5, 6, 7, 8, 9, 10, 11, 12}},
+        {100, {5, 6, 7, 8, 9, 10, 11, 12}},  // more than held: all held
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loopSize);
+        EXPECT_EQ(Cut(buffer.GetBufferWithLoopSize(c.loopSize)), c.expected);
+        EXPECT_EQ(Cut(buffer.GetBufferWithLoopSize(c.loopSize, 1e9f)).size(), c.expected.size());
+    }
+    ResponseBuffer empty(8);
+    EXPECT_EQ(Cut(empty.GetBufferWithLoopSize(4)).size(), 0u);
+    EXPECT_EQ(Cut(empty.GetBufferWithLoopSize(4, 0.0f)).size(), 0u);
+}
+
+TEST(ResponseBufferBlocks, BlocksAreIndependentCopiesReleasedByDestroy)
+{
+    ResponseBuffer buffer(16);
+    for (int v = 0; v < 16; ++v)
+        buffer.AddValue(static_cast<float>(v));
+    IDataResponse* block = buffer.GetBufferWithLoopSize(4);
+    IDataResponse* triggered = buffer.GetBufferWithLoopSize(4, 3.5f);
+    buffer.Destroy();  // the owner refills while blocks are still out
+    for (int v = 0; v < 16; ++v)
+        buffer.AddValue(-1.0f);
+    EXPECT_EQ(Values(block), (std::vector<float>{12, 13, 14, 15}));
+    EXPECT_EQ(triggered->size(), 4);
+    // Destroy() frees an engine block (a leak or double free shows under ASan).
+    block->Destroy();
+    triggered->Destroy();
+    EXPECT_EQ(buffer.size(), 16);
+}
+
+TEST(ResponseBufferBlocks, SlopeDefaultsToRisingAndIsPerBuffer)
+{
+    ResponseBuffer a(8), b(8);
+    EXPECT_TRUE(a.GetSlope());
+    a.SetSlope(false);
+    EXPECT_FALSE(a.GetSlope());
+    EXPECT_TRUE(b.GetSlope());
+    a.SetSlope(true);
+    EXPECT_TRUE(a.GetSlope());
+}
+
+// The generator's sine: cut on both slopes, at several levels and lengths.
+TEST(ResponseBufferTrigger, AlignsTheGeneratorSineOnTheLatestCrossingOfEitherSlope)
+{
+    ResponseBuffer buffer(64000);
+    for (float frequency : {50.0f, 1000.0f, 7000.0f, 20000.0f}) {
+        FillSine(buffer, 0.5f, frequency);
+        const std::vector<float> held = Held(buffer);
+        const int period = static_cast<int>(std::ceil(96000.0f / frequency));
+        for (bool positive : {true, false}) {
+            for (float level : {0.0f, 0.001f, 0.3f, -0.45f}) {
+                for (int loopSize : {96, 480, 24000}) {
+                    SCOPED_TRACE(testing::Message() << frequency << " Hz, positive " << positive << ", level "
+                                                    << level << ", loop " << loopSize);
+                    buffer.SetSlope(positive);
+                    const std::vector<float> block = Cut(buffer.GetBufferWithLoopSize(loopSize, level));
+                    ASSERT_EQ(block.size(), static_cast<size_t>(loopSize));
+                    const int at = Locate(held, block);
+                    ASSERT_GE(at, 1);
+                    EXPECT_TRUE(CrossesAt(held, at, level, positive));
+                    // The latest such crossing: within a cycle of the newest block.
+                    EXPECT_GT(at, static_cast<int>(held.size()) - loopSize - period - 2);
+                }
+            }
+        }
+    }
+    // Every refill is the same sine: so is every block.
+    buffer.SetSlope(true);
+    FillSine(buffer, 0.5f, 1000.0f);
+    const std::vector<float> first = Cut(buffer.GetBufferWithLoopSize(480, 0.2f));
+    FillSine(buffer, 0.5f, 1000.0f);
+    EXPECT_EQ(Cut(buffer.GetBufferWithLoopSize(480, 0.2f)), first);
+}
+
+TEST(ResponseBufferTrigger, RunsFreeOnTheLatestValuesWithoutACrossing)
+{
+    ResponseBuffer flat(1000);
+    for (int i = 0; i < 1000; ++i)
+        flat.AddValue(0.25f);
+    EXPECT_EQ(Cut(flat.GetBufferWithLoopSize(10, 0.25f)), std::vector<float>(10, 0.25f));
+
+    ResponseBuffer sine(64000);
+    FillSine(sine, 0.5f, 440.0f);
+    const std::vector<float> held = Held(sine);
+    // A level above the peak is never crossed: the latest values.
+    const std::vector<float> block = Cut(sine.GetBufferWithLoopSize(300, 0.9f));
+    EXPECT_EQ(block, std::vector<float>(held.end() - 300, held.end()));
+}
+
+// ---------------------------------------------------------------- FindTrigger
+
+// A steady sine with Gaussian noise, as captured: sample k of the stream.
+std::vector<float> NoisySine(double frequency, double amplitude, double noise, int count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0.0, noise * amplitude);
+    std::vector<float> out(count);
+    for (int k = 0; k < count; ++k)
+        out[k] = static_cast<float>(amplitude * std::sin(2 * kPi * frequency * k / 96000.0) + gauss(random));
+    return out;
+}
+
+// Distance in samples between two phases of a signal with `period` samples.
+double PhaseDistance(double a, double b, double period)
+{
+    double d = std::fmod(std::fabs(a - b), period);
+    return std::min(d, period - d);
+}
+
+TEST(Trigger, SteadyNoisySineStartsEveryCaptureAtTheSamePhase)
+{
+    struct Case {
+        double frequency;
+        int blockLength;
+        float level;      // in units of the amplitude
+        double tolerance;  // samples
+    };
+    // At 50 Hz the sine rises by only 0.3 % of its amplitude per sample, ten
+    // times less than the noise: one more sample of spread there, on a block
+    // of 24000.
+    const Case cases[] = {
+        {1000.0, 96, 0.0f, 2}, {1000.0, 480, 0.3f, 2}, {440.0, 2400, 0.0f, 2}, {200.0, 960, 0.5f, 2},
+        {100.0, 2400, -0.2f, 2}, {50.0, 24000, 0.1f, 3}, {5000.0, 96, 0.0f, 2},
+    };
+    const double amplitude = 0.4;
+    for (const Case& c : cases) {
+        for (bool positive : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.frequency << " Hz, block " << c.blockLength << ", level "
+                                            << c.level << ", positive " << positive);
+            const std::vector<float> stream = NoisySine(c.frequency, amplitude, 0.03, 300000, positive ? 7 : 8);
+            const double period = 96000.0 / c.frequency;
+            const float level = static_cast<float>(c.level * amplitude);
+            std::vector<double> phases;
+            // Successive "captures": the search window ends wherever the
+            // capture happened to be, as with real acquisition frames.
+            for (int end = 60000; end < 300000; end += 4801 + (end % 313)) {
+                const int window = kelvaro::TriggerWindow(end, c.blockLength);
+                const int first = end - window;
+                const int start = kelvaro::FindTrigger(stream.data() + first, window, c.blockLength, level, positive);
+                ASSERT_GE(start, 0);
+                ASSERT_LE(start + c.blockLength, window);
+                phases.push_back(first + start);
+            }
+            for (double p : phases)
+                EXPECT_LE(PhaseDistance(p, phases.front(), period), c.tolerance)
+                    << "start " << p << " vs " << phases.front();
+        }
+    }
+}
+
+TEST(Trigger, RejectsTheNoiseAroundTheThresholdOnTheWrongSlope)
+{
+    // A slow rise with noise crosses the level many times both ways; a falling
+    // trigger must not fire on those wiggles, only where the signal falls.
+    const int n = 20000;
+    std::mt19937 random(3);
+    std::normal_distribution<double> gauss(0.0, 0.01);
+    std::vector<float> x(n);
+    for (int k = 0; k < n; ++k) {
+        const double ramp = k < n / 2 ? -0.5 + k * (1.0 / (n / 2)) : 0.5 - (k - n / 2) * (1.0 / (n / 2));
+        x[k] = static_cast<float>(ramp + gauss(random));
+    }
+    const int start = kelvaro::FindTrigger(x.data(), n, 100, 0.0f, false);
+    ASSERT_GE(start, 0);
+    EXPECT_NEAR(start, 3 * n / 4, 200);
+    const int rising = kelvaro::FindTrigger(x.data(), n, 100, 0.0f, true);
+    EXPECT_NEAR(rising, n / 4, 200);
+}
+
+TEST(Trigger, SquareWaveStartsOnItsEdge)
+{
+    std::vector<float> x(1000);
+    for (int k = 0; k < 1000; ++k)
+        x[k] = (k / 100) % 2 ? 1.0f : -1.0f;  // rises at 100, 300, ...; falls at 200, 400, ...
+    EXPECT_EQ(kelvaro::FindTrigger(x.data(), 1000, 150, 0.0f, true), 700);
+    EXPECT_EQ(kelvaro::FindTrigger(x.data(), 1000, 150, 0.0f, false), 800);
+    EXPECT_EQ(kelvaro::FindTrigger(x.data(), 1000, 350, 0.0f, true), 500);
+    EXPECT_EQ(kelvaro::FindTrigger(x.data(), 1000, 350, 0.5f, false), 600);
+}
+
+TEST(Trigger, DegenerateInputsReadNothingOutsideTheData)
+{
+    // Exactly sized heap blocks, so that ASan sees any read past either end.
+    auto run = [](std::vector<float> data, int blockLength, float level) {
+        std::unique_ptr<float[]> exact(new float[data.size() ? data.size() : 1]);
+        std::copy(data.begin(), data.end(), exact.get());
+        const int count = static_cast<int>(data.size());
+        const int start = kelvaro::FindTrigger(exact.get(), count, blockLength, level, true);
+        if (start >= 0) {
+            EXPECT_LE(start + blockLength, count);
+        }
+        return start;
+    };
+    const std::vector<float> ramp = {-1, -0.5f, 0, 0.5f, 1};
+    EXPECT_EQ(run({}, 0, 0.0f), -1);
+    EXPECT_EQ(run({1.0f}, 1, 0.0f), -1);
+    EXPECT_EQ(run(ramp, 6, 0.0f), -1);   // block longer than the data
+    EXPECT_EQ(run(ramp, -1, 0.0f), -1);  // negative block
+    EXPECT_EQ(run(ramp, 5, 0.0f), -1);   // no room before the block
+    EXPECT_EQ(run(ramp, 3, 0.0f), 2);
+    EXPECT_EQ(run(ramp, 2, 0.0f), 2);
+    EXPECT_EQ(run(ramp, 0, 0.0f), 2);
+    EXPECT_EQ(run(ramp, 3, std::numeric_limits<float>::quiet_NaN()), -1);
+    EXPECT_EQ(run(std::vector<float>(100, 0.0f), 10, 0.0f), -1);  // flat: runs free
+    std::vector<float> withNaN = {-1, std::numeric_limits<float>::quiet_NaN(), -1, 1, 1, 1};
+    EXPECT_EQ(run(withNaN, 2, 0.0f), 3);
+    std::vector<float> withInf = {-1, -std::numeric_limits<float>::infinity(), -1, 1, 1, 1};
+    EXPECT_EQ(run(withInf, 2, 0.0f), 3);
+}
+
+// Not a check: the cost of one trigger search for the largest time base.
+TEST(TriggerCost, PrintsTheTimeOfOneSearchFor24000Samples)
+{
+    const std::vector<float> stream = NoisySine(440.0, 0.4, 0.03, 100000, 11);
+    const int window = kelvaro::TriggerWindow(100000, 24000);
+    const int rounds = 200;
+    volatile int sink = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int r = 0; r < rounds; ++r)
+        sink = sink + kelvaro::FindTrigger(stream.data() + 100000 - window - (r % 7), window, 24000, 0.0f, r % 2 == 0);
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / rounds;
+    std::printf("[ measure  ] FindTrigger, 24000-sample block, %d-sample window, 3%% noise: %.1f us per search\n",
+                window, us);
+    RecordProperty("find_trigger_24000_us", std::to_string(us));
+}
+
+// ---------------------------------------------------------------- capture path
+
+// Simulated capture: the same history and readers as a device would feed.
+class CapturePath : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetLeftSignalSlope(true);
+        SetRightSignalSlope(true);
+        kelvaro::testing::SetRunning(true);
+    }
+    void TearDown() override { kelvaro::testing::SetRunning(false); }
+
+    // Appends frames k0 .. k0+n-1 of the left and right test signals.
+    void Feed(int n)
+    {
+        std::vector<float> frames(2 * static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            frames[2 * i] = Left(fed + i);
+            frames[2 * i + 1] = Right(fed + i);
+        }
+        kelvaro::testing::AppendFrames(frames.data(), static_cast<unsigned long>(n));
+        fed += n;
+    }
+    static float Left(int64_t k) { return static_cast<float>(0.5 * std::sin(2 * kPi * (k % 96) / 96.0)); }
+    static float Right(int64_t k) { return static_cast<float>(0.2 * std::sin(2 * kPi * (k % 160) / 160.0 + 1.0)); }
+
+    std::vector<float> Stream(float (*signal)(int64_t)) const
+    {
+        std::vector<float> out(static_cast<size_t>(fed));
+        for (int64_t k = 0; k < fed; ++k)
+            out[static_cast<size_t>(k)] = signal(k);
+        return out;
+    }
+
+    int64_t fed = 0;
+};
+
+TEST_F(CapturePath, NothingWhileCaptureDoesNotRun)
+{
+    Feed(50000);
+    kelvaro::testing::SetRunning(false);
+    DataRequest request(0.001, 0.0);
+    EXPECT_EQ(GetSignalLeftSamples(&request), nullptr);
+    EXPECT_EQ(GetSignalRightSamples(&request), nullptr);
+    EXPECT_EQ(GetSpectrumLeftSamples(16384), nullptr);
+    EXPECT_EQ(GetSpectrumRightSamples(16384), nullptr);
+    EXPECT_EQ(GetSignalLeftSamples(nullptr), nullptr);
+}
+
+TEST_F(CapturePath, SignalBlocksAreTriggerAlignedPerChannelSlope)
+{
+    Feed(100000);
+    SetRightSignalSlope(false);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<float> left = Stream(Left), right = Stream(Right);
+        DataRequest leftRequest(0.005, 0.25);
+        DataRequest rightRequest(0.001, -0.05);
+        const std::vector<float> l = Cut(GetSignalLeftSamples(&leftRequest));
+        const std::vector<float> r = Cut(GetSignalRightSamples(&rightRequest));
+        ASSERT_EQ(l.size(), 480u);
+        ASSERT_EQ(r.size(), 96u);
+        const int lAt = Locate(left, l);
+        const int rAt = Locate(right, r);
+        ASSERT_GE(lAt, 0);
+        ASSERT_GE(rAt, 0);
+        EXPECT_TRUE(CrossesAt(left, lAt, 0.25f, true));
+        EXPECT_TRUE(CrossesAt(right, rAt, -0.05f, false));
+        // The latest such crossing: within one cycle of the newest block.
+        EXPECT_GT(lAt, static_cast<int>(fed) - 480 - 96 - 2);
+        EXPECT_GT(rAt, static_cast<int>(fed) - 96 - 160 - 2);
+        Feed(4321);
+    }
+}
+
+TEST_F(CapturePath, TimeBaseSetsTheBlockLengthWithinWhatIsHeld)
+{
+    Feed(30000);
+    struct Case {
+        double timeBase;
+        int expected;
+    };
+    const Case cases[] = {
+        {0.001, 96},
+        {0.25, 24000},
+        {1.5 / 96000, 1},  // truncated
+        {0.0, 0},
+        {-0.01, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {1.0, 30000},  // more than held: all held
+        {1e300, 30000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timeBase);
+        DataRequest request(c.timeBase, 0.0);
+        EXPECT_EQ(Cut(GetSignalLeftSamples(&request)).size(), static_cast<size_t>(c.expected));
+    }
+    // Thresholds out of the float range are narrowed safely.
+    for (double threshold : {1e300, -1e300, std::numeric_limits<double>::quiet_NaN()}) {
+        DataRequest request(0.001, threshold);
+        EXPECT_EQ(Cut(GetSignalRightSamples(&request)).size(), 96u);
+    }
+}
+
+TEST_F(CapturePath, SpectrumBlocksAreTheLatestSamplesPacedPerChannel)
+{
+    Feed(10000);
+    EXPECT_EQ(GetSpectrumLeftSamples(16384), nullptr);  // fewer held than asked
+    Feed(10000);
+    const std::vector<float> first = Cut(GetSpectrumLeftSamples(16384));
+    const std::vector<float> left = Stream(Left);
+    EXPECT_EQ(first, std::vector<float>(left.end() - 16384, left.end()));
+    // Less than 1/60 s of new samples: none for this channel...
+    EXPECT_EQ(GetSpectrumLeftSamples(16384), nullptr);
+    Feed(1599);
+    EXPECT_EQ(GetSpectrumLeftSamples(16384), nullptr);
+    // ...while the other channel has its own pace.
+    const std::vector<float> right = Cut(GetSpectrumRightSamples(16384));
+    const std::vector<float> rightStream = Stream(Right);
+    EXPECT_EQ(right, std::vector<float>(rightStream.end() - 16384, rightStream.end()));
+    Feed(1);
+    const std::vector<float> next = Cut(GetSpectrumLeftSamples(16384));
+    const std::vector<float> leftNow = Stream(Left);
+    EXPECT_EQ(next, std::vector<float>(leftNow.end() - 16384, leftNow.end()));
+    // Counts the history can never hold.
+    Feed(20000);
+    EXPECT_EQ(GetSpectrumRightSamples(-1), nullptr);
+    EXPECT_EQ(GetSpectrumRightSamples(1 << 30), nullptr);
+}
+
+TEST_F(CapturePath, NewSessionForgetsWhatWasHeldBefore)
+{
+    Feed(20000);
+    kelvaro::testing::SetRunning(true);
+    EXPECT_EQ(GetSpectrumLeftSamples(16384), nullptr);
+    DataRequest request(0.001, 0.0);
+    EXPECT_EQ(Cut(GetSignalLeftSamples(&request)).size(), 0u);
+    Feed(16384);
+    EXPECT_EQ(Cut(GetSpectrumLeftSamples(16384)).size(), 16384u);
+}
+
+// Readers on several threads against a writer far faster than real time:
+// every block they get is whole and unbroken.
+TEST_F(CapturePath, ConcurrentReadersNeverSeeATornBlock)
+{
+    // A sawtooth whose samples count the frames: any seam shows as a step.
+    auto sawtooth = [](int64_t k) { return static_cast<float>(k % 50000); };
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        std::vector<float> frames(2 * 1024);
+        int64_t k = 0;
+        while (!stop.load()) {
+            for (int i = 0; i < 1024; ++i, ++k)
+                frames[2 * i] = frames[2 * i + 1] = sawtooth(k);
+            kelvaro::testing::AppendFrames(frames.data(), 1024);
+        }
+    });
+    auto unbroken = [](const std::vector<float>& b) {
+        for (size_t i = 1; i < b.size(); ++i)
+            if (b[i] != b[i - 1] + 1 && !(b[i] == 0 && b[i - 1] == 49999))
+                return false;
+        return true;
+    };
+    std::atomic<int> blocks{0}, broken{0};
+    auto reader = [&](int kind) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        while (std::chrono::steady_clock::now() < until) {
+            DataRequest request(kind == 0 ? 0.25 : 0.005, 20000.0);
+            IDataResponse* block = kind == 0   ? GetSignalLeftSamples(&request)
+                                   : kind == 1 ? GetSignalRightSamples(&request)
+                                               : GetSpectrumLeftSamples(16384);
+            if (block == nullptr)
+                continue;
+            blocks++;
+            if (!unbroken(Values(block)))
+                broken++;
+            block->Destroy();
+        }
+    };
+    std::thread a(reader, 0), b(reader, 1), c(reader, 2);
+    std::thread slopes([&] {
+        for (int i = 0; i < 2000; ++i) {
+            SetLeftSignalSlope(i % 2 == 0);
+            SetRightSignalSlope(i % 3 == 0);
+        }
+    });
+    a.join();
+    b.join();
+    c.join();
+    slopes.join();
+    stop.store(true);
+    writer.join();
+    EXPECT_GT(blocks.load(), 0);
+    EXPECT_EQ(broken.load(), 0);
+}
+
+}  // namespace

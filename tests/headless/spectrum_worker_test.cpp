@@ -1,0 +1,117 @@
+// A spectrum window's worker and GUI thread working on one SpectrumView at
+// the same time, without any window: the worker steps while the other thread
+// switches the provider (an atomic pointer, as the window holds it), changes
+// the mode and the max frequency and reads the readout. Meant to be run
+// under ThreadSanitizer as well; here it checks that nothing is lost or
+// corrupted and that every block is released.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "acquisition/Providers.h"
+#include "generators/SignalGenerator.h"
+#include "spectrum/SpectrumView.h"
+
+namespace {
+
+// Counts the blocks handed out through an inner provider and their releases.
+class CountingProvider : public ISingleChannelDataProvider {
+public:
+    explicit CountingProvider(ISingleChannelDataProvider* inner) : inner(inner) {}
+    IDataResponse* GetSamples(int count) override {
+        ++calls;
+        IDataResponse* block = inner->GetSamples(count);
+        return block ? new CountedBlock(block, this) : nullptr;
+    }
+    ISingleChannelDataProvider* inner;
+    std::atomic<int> calls{0};
+    std::atomic<int> released{0};
+
+private:
+    class CountedBlock final : public IDataResponse {
+    public:
+        CountedBlock(IDataResponse* block, CountingProvider* owner) : block(block), owner(owner) {}
+        int size() override { return block->size(); }
+        double operator[](int index) override { return (*block)[index]; }
+        void Destroy() override {
+            block->Destroy();
+            ++owner->released;
+            delete this;
+        }
+
+    private:
+        IDataResponse* block;
+        CountingProvider* owner;
+    };
+};
+
+TEST(SpectrumWorker, StepsWhileTheGuiThreadSwitchesProvidersAndSettings) {
+    SinusoidalSignalGenerator sine;
+    sine.amplitude = 0.5f;
+    sine.frequency = 1000.0f;
+    GaussianNoiseGenerator noise;
+    noise.variance = 0.1f;
+    noise.mean = 0.0f;
+    CustomSingleChannelDataProvider sineSource(&sine);
+    CustomSingleChannelDataProvider noiseSource(&noise);
+    CountingProvider first(&sineSource);
+    CountingProvider second(&noiseSource);
+
+    SpectrumView view;
+    view.SetSampleRate(96000.0);
+    ASSERT_TRUE(view.BuildCanvases(640, 300));
+
+    std::atomic<ISingleChannelDataProvider*> provider{&first};
+    std::atomic<bool> stop{false};
+    std::atomic<int> pictures{0};
+    std::thread worker([&] {
+        while (!stop.load()) {
+            if (view.Step(provider.load())) ++pictures;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    const int maxFrequencies[] = {5000, 10000, 15000, 20000, 30000, 40000};
+    int round = 0;
+    std::string text;
+    int readouts = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        provider.store(round % 2 == 0 ? &second : &first);
+        view.SelectMode(round % 3 == 0 ? 1 : 0);
+        view.SelectMaxFrequency(maxFrequencies[round % 6]);
+        view.scale.store(round % 2 == 0 ? 0.1 : 1.0);
+        if (view.ReadoutAt((round * 37) % 700 - 30, text)) ++readouts;  // also off the columns
+        {
+            // What a paint does: copy the finished picture out.
+            std::lock_guard<std::mutex> lock(view.canvasLock);
+            std::vector<unsigned char> rgb(static_cast<std::size_t>(view.canvasWidth) * view.canvasHeight * 3);
+            view.displayCanvas.CopyRgb(view.canvasWidth, view.canvasHeight, rgb.data());
+        }
+        ++round;
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    stop.store(true);
+    worker.join();
+
+    EXPECT_GT(first.calls.load(), 0);
+    EXPECT_GT(second.calls.load(), 0);
+    EXPECT_EQ(first.released.load(), first.calls.load());
+    EXPECT_EQ(second.released.load(), second.calls.load());
+    EXPECT_GT(pictures.load(), 0);
+    EXPECT_GT(readouts, 0);
+
+    // The view is consistent afterwards: columns intact, readouts as before.
+    view.SelectMode(0);
+    EXPECT_EQ(view.history.size(), 640u);
+    EXPECT_EQ(view.binFrequency.size(), 640u);
+    ASSERT_TRUE(view.ReadoutAt(100, text));
+    EXPECT_EQ(text, "585.938");
+    EXPECT_FALSE(view.ReadoutAt(640, text));
+    EXPECT_FALSE(view.ReadoutAt(-1, text));
+}
+
+}  // namespace
