@@ -1,5 +1,7 @@
 // Runs the benchmarks, then prints each ratio to a peer that ran in the same
-// process, so that a ratio is never taken across runs on a busy machine.
+// process, so that a ratio is never taken across runs. The ratios use CPU
+// time, which other processes on a busy machine disturb less than wall time
+// (every benchmark here is single-threaded).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -25,7 +27,7 @@ public:
                 continue;
             }
             std::string name = run.run_name.str();
-            times[name] = run.GetAdjustedRealTime();  // in the run's own time unit
+            times[name] = run.GetAdjustedCPUTime();  // in the run's own time unit
             units[name] = benchmark::GetTimeUnitString(run.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
@@ -56,7 +58,7 @@ int main(int argc, char** argv)
             continue;
         }
         if (!header) {
-            std::printf("\nRatios (real time, same run):\n");
+            std::printf("\nRatios (CPU time, same run):\n");
             header = true;
         }
         std::printf("  %-40s / %-32s = %.2f\n", subject.c_str(), peer.c_str(), s->second / p->second);

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# With no capture device: confirms the start-failure message, chooses
+# "Custom", "Sinusoidal", amplitude "10" and frequency "1000" in the "Signal
+# Source" dialog with the keyboard, confirms with "Okay", switches both traces
+# on with their "Off" buttons, and checks on a screenshot that the screen shows
+# a 1000 Hz sine of 10 mV: 0.01 / 0.05 of half the 450-pixel screen (45 pixels
+# around the zero line at 225) and one period across the 1 ms time base.
+set -euo pipefail
+APP="$1"; CHECK="$2"; OUT="$3"
+source "$(dirname "$0")/lib.sh"
+
+export HOME="$(mktemp -d)"
+printf 'pcm.!default { type hw card 31 }\nctl.!default { type hw card 31 }\n' > "$HOME/.asoundrc"
+
+"$APP" & pid=$!
+trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
+confirm_message_box 20 || { echo "no start-failure message"; exit 1; }
+main=$(wait_window "Oscilloscope" 20) || { echo "main window did not appear"; exit 1; }
+sleep 1
+
+key() { xdotool key "$1"; sleep 0.3; }
+xdotool windowfocus --sync "$main"
+key F10; key Down; key Return                      # Menu -> Signal Source
+dialog=$(wait_window "Signal Source" 10) || { echo "dialog did not open"; exit 1; }
+xdotool windowfocus --sync "$dialog"; sleep 0.3
+key Down; key space                                # "Custom"
+key Tab; key Tab; key Tab                          # past Okay and Cancel to the second list
+key space; key Down; key Down; key Down; key Return  # "1000"
+key Tab                                            # the first list
+key space; key Down; key Down; key Down; key Down; key Return  # "10"
+key shift+Tab; key shift+Tab; key shift+Tab; key space  # "Okay"
+sleep 0.5
+if xdotool search --onlyvisible --name '^Signal Source$' >/dev/null 2>&1; then echo "dialog still open"; exit 1; fi
+
+# Both traces start off after the failed start; press each channel's "Off"
+# button (positions relative to the window's client area, as laid out).
+eval "$(xdotool getwindowgeometry --shell "$main")"
+for dx in 479 1027; do
+  xdotool mousemove $((X + dx)) $((Y + 193)); sleep 0.2; xdotool click 1; sleep 0.3
+done
+xdotool mousemove 5 5
+sleep 1
+import -window root "$OUT/signal_source.png"
+convert "$OUT/signal_source.png" "$OUT/signal_source.ppm"
+report=$("$CHECK" "$OUT/signal_source.ppm") || { echo "$report"; echo "no trace found"; exit 1; }
+echo "$report"
+value() { echo "$report" | awk -v k="$1" '$1 == k { print $2 }'; }
+panel_width=$(echo "$report" | awk '$1 == "panel" { print $4 }')
+crests=$(echo "$report" | awk '$1 == "crests" { print NF - 1 }')
+first_crest=$(echo "$report" | awk '$1 == "crests" { print $2 }')
+awk -v h="$(value highest)" -v l="$(value lowest)" -v n="$crests" -v c="$first_crest" -v w="$panel_width" 'BEGIN {
+  ok = 1
+  if (h < 180 - 3 || h > 180 + 3) { print "crest at " h ", expected about 180"; ok = 0 }
+  if (l < 270 - 3 || l > 270 + 3) { print "trough at " l ", expected about 270"; ok = 0 }
+  if (n != 1) { print n " crests, expected one period across the screen"; ok = 0 }
+  if (c < w / 4 - w * 0.03 || c > w / 4 + w * 0.03) { print "crest at column " c ", expected about " w / 4; ok = 0 }
+  exit ok ? 0 : 1 }'
+echo "the dialog's sine reaches both traces"
