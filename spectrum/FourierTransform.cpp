@@ -77,7 +77,8 @@ void FourierTransformReference(double* data, std::size_t n)
 //   - the butterflies of neighbouring twiddles (or, in the first pass, of
 //     neighbouring groups) run side by side in vector registers;
 //   - wr * br - wi * bi is formed as wr * br + (-wi) * bi, with -wi stored in
-//     the table: negation is exact, so the sum is the same number.
+//     the table: negation is exact, so the sum is the same number (only a NaN
+//     may come out with the other sign bit).
 // Multiplication and addition are never fused: the build uses
 // -ffp-contract=off and the vector code has no fused operation (the equality
 // tests would catch a compiler that fused them).
@@ -101,6 +102,10 @@ double* AlignToLine(double* p)
 // straddle two lines.
 class LineAlignedDoubles {
 public:
+    LineAlignedDoubles() = default;
+    LineAlignedDoubles(const LineAlignedDoubles&) = delete;
+    LineAlignedDoubles& operator=(const LineAlignedDoubles&) = delete;
+
     void assign(std::size_t size, double value)
     {
         store.assign(size + 8, value);

@@ -69,6 +69,28 @@ void SpectrumView::PrepareColumns()
     }
 }
 
+int SpectrumView::FetchBlock(ISingleChannelDataProvider* provider)
+{
+    // canvasWidth and canvasHeight are written once, before canvasPending is
+    // cleared, so reading them after that flag needs no lock.
+    if (canvasPending.load() || canvasWidth == 0 || provider == nullptr) {
+        return -1;
+    }
+    IDataResponse* block = provider->GetSamples(blockLength);
+    if (block == nullptr) {
+        return -1;
+    }
+    // A block is meant to hold blockLength values; a shorter one is read only
+    // as far as it goes and the rest of `samples` is zero.
+    const int count = std::clamp(block->size(), 0, blockLength);
+    for (int k = 0; k < count; ++k) {
+        samples[static_cast<std::size_t>(k)] = (*block)[k];
+    }
+    std::fill(samples.begin() + count, samples.end(), 0.0);
+    block->Destroy();
+    return count;
+}
+
 bool SpectrumView::Step(ISingleChannelDataProvider* provider)
 {
     return fftMode.load() ? DrawSpectrum(provider) : DrawFrequencyHistory(provider);
@@ -76,23 +98,9 @@ bool SpectrumView::Step(ISingleChannelDataProvider* provider)
 
 bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider)
 {
-    // canvasWidth and canvasHeight are written once, before canvasPending is
-    // cleared, so reading them after that flag needs no lock.
-    if (canvasPending.load() || canvasWidth == 0 || provider == nullptr) {
+    if (FetchBlock(provider) < 0) {
         return false;
     }
-    IDataResponse* block = provider->GetSamples(blockLength);
-    if (block == nullptr) {
-        return false;
-    }
-    // A block is meant to hold blockLength values; a shorter one is read only
-    // as far as it goes and the rest of the transform input is zero.
-    const int count = std::clamp(block->size(), 0, blockLength);
-    for (int k = 0; k < count; ++k) {
-        samples[static_cast<std::size_t>(k)] = (*block)[k];
-    }
-    std::fill(samples.begin() + count, samples.end(), 0.0);
-    block->Destroy();
 
     // blockLength values taken as blockLength / 2 interleaved complex points.
     FourierTransform(samples.data(), static_cast<std::size_t>(blockLength / 2));
@@ -119,19 +127,10 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider)
 
 bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider)
 {
-    if (canvasPending.load() || canvasWidth == 0 || provider == nullptr) {
+    const int count = FetchBlock(provider);
+    if (count < 0) {
         return false;
     }
-    IDataResponse* block = provider->GetSamples(blockLength);
-    if (block == nullptr) {
-        return false;
-    }
-    const int count = std::clamp(block->size(), 0, blockLength);
-    for (int k = 0; k < count; ++k) {
-        samples[static_cast<std::size_t>(k)] = (*block)[k];
-    }
-    std::fill(samples.begin() + count, samples.end(), 0.0);
-    block->Destroy();
 
     // Cycle count over non-overlapping pairs (a, b): a falling pair after a
     // rise is a peak at a, a rising pair after a fall a trough at a. A trough

@@ -67,4 +67,10 @@ public:
     DataRequest maxFrequencyRequest{0.0, 0.001};
 
     void PrepareColumns();
+
+private:
+    // Copies a block from `provider` into `samples` (zeros after its end) and
+    // releases it; the number of values read, or -1 when there is nothing to
+    // draw on or nothing was delivered.
+    int FetchBlock(ISingleChannelDataProvider* provider);
 };

@@ -6,9 +6,7 @@ set -euo pipefail
 APP="$1"; WM_CLOSE="$2"; OUT="$3"
 source "$(dirname "$0")/lib.sh"
 
-export HOME="$(mktemp -d)"
-# An ALSA default device that cannot open: capture cannot start.
-printf 'pcm.!default { type hw card 31 }\nctl.!default { type hw card 31 }\n' > "$HOME/.asoundrc"
+use_missing_device
 
 "$APP" & pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT

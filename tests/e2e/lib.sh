@@ -35,3 +35,21 @@ confirm_message_box() {
   done
   return 1
 }
+
+# Points HOME at a new directory whose ALSA default device cannot open, so the
+# program starts without a capture device.
+use_missing_device() {
+  export HOME="$(mktemp -d)"
+  printf 'pcm.!default { type hw card 31 }\nctl.!default { type hw card 31 }\n' > "$HOME/.asoundrc"
+}
+
+# Takes a screenshot into $1.png and measures the trace on it; sets `report`.
+measure_trace() {
+  import -window root "$1.png"
+  convert "$1.png" "$1.ppm"
+  report=$("$CHECK" "$1.ppm") || { echo "$report"; echo "no trace found"; return 1; }
+  echo "$report"
+}
+
+# A "key value" field of the trace report.
+report_value() { echo "$report" | awk -v k="$1" '$1 == k { print $2 }'; }

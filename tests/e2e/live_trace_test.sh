@@ -23,14 +23,9 @@ trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; kill $source
 wait_window "Oscilloscope" 30 >/dev/null || { echo "main window did not appear"; exit 1; }
 if find_message_box >/dev/null; then echo "unexpected start-failure message"; exit 1; fi
 sleep 1.5
-import -window root "$OUT/live_trace.png"
-convert "$OUT/live_trace.png" "$OUT/live_trace.ppm"
-report=$("$CHECK" "$OUT/live_trace.ppm") || { echo "$report"; echo "no trace found"; exit 1; }
-echo "$report"
-
-value() { echo "$report" | awk -v k="$1" '$1 == k { print $2 }'; }
+measure_trace "$OUT/live_trace"
 panel_width=$(echo "$report" | awk '$1 == "panel" { print $4 }')
-highest=$(value highest); lowest=$(value lowest); period=$(value period)
+highest=$(report_value highest); lowest=$(report_value lowest); period=$(report_value period)
 awk -v h="$highest" -v l="$lowest" -v p="$period" -v w="$panel_width" 'BEGIN {
   ok = 1
   if (h < 90 - 4 || h > 90 + 4) { print "crest at " h ", expected about 90"; ok = 0 }

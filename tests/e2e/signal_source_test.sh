@@ -9,8 +9,7 @@ set -euo pipefail
 APP="$1"; CHECK="$2"; OUT="$3"
 source "$(dirname "$0")/lib.sh"
 
-export HOME="$(mktemp -d)"
-printf 'pcm.!default { type hw card 31 }\nctl.!default { type hw card 31 }\n' > "$HOME/.asoundrc"
+use_missing_device
 
 "$APP" & pid=$!
 trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
@@ -40,15 +39,11 @@ for dx in 479 1027; do
 done
 xdotool mousemove 5 5
 sleep 1
-import -window root "$OUT/signal_source.png"
-convert "$OUT/signal_source.png" "$OUT/signal_source.ppm"
-report=$("$CHECK" "$OUT/signal_source.ppm") || { echo "$report"; echo "no trace found"; exit 1; }
-echo "$report"
-value() { echo "$report" | awk -v k="$1" '$1 == k { print $2 }'; }
+measure_trace "$OUT/signal_source"
 panel_width=$(echo "$report" | awk '$1 == "panel" { print $4 }')
 crests=$(echo "$report" | awk '$1 == "crests" { print NF - 1 }')
 first_crest=$(echo "$report" | awk '$1 == "crests" { print $2 }')
-awk -v h="$(value highest)" -v l="$(value lowest)" -v n="$crests" -v c="$first_crest" -v w="$panel_width" 'BEGIN {
+awk -v h="$(report_value highest)" -v l="$(report_value lowest)" -v n="$crests" -v c="$first_crest" -v w="$panel_width" 'BEGIN {
   ok = 1
   if (h < 180 - 3 || h > 180 + 3) { print "crest at " h ", expected about 180"; ok = 0 }
   if (l < 270 - 3 || l > 270 + 3) { print "trough at " l ", expected about 270"; ok = 0 }
