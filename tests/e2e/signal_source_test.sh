@@ -27,6 +27,7 @@ key Tab; key Tab; key Tab                          # past Okay and Cancel to the
 key space; key Down; key Down; key Down; key Return  # "1000"
 key Tab                                            # the first list
 key space; key Down; key Down; key Down; key Down; key Return  # "10"
+import -window "$dialog" "$OUT/signal_source_dialog.png" || true
 key shift+Tab; key shift+Tab; key shift+Tab; key space  # "Okay"
 sleep 0.5
 if xdotool search --onlyvisible --name '^Signal Source$' >/dev/null 2>&1; then echo "dialog still open"; exit 1; fi
