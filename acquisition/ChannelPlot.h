@@ -41,7 +41,8 @@ public:
     PixelSurface* workDC;  // own canvas, or the left plot's after ShareWorkCanvas
     PixelSurface gridDC;
     PixelSurface viewDC;
-    std::mutex canvasLock;  // guards viewDC between the worker and the paint handler
+    std::mutex canvasLock;  // guards viewDC and frameNumber between the worker and the paint handler
+    unsigned frameNumber = 0;  // counts frames published to viewDC
 
 private:
     PixelSurface ownWork;

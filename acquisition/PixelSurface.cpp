@@ -84,10 +84,29 @@ void PixelSurface::DrawLine(int x0, int y0, int x1, int y1) {
 
 void PixelSurface::DrawClippedLine(long long x0, long long y0, long long x1, long long y1) {
     const long long dx = x1 - x0, dy = y1 - y0;
+    if (dx == 0 || dy == 0) {
+        // Vertical or horizontal: a span from the start up to, not including,
+        // the end, clipped. Most segments of a long trace are vertical.
+        const bool vertical = dx == 0;
+        const long long fixed = vertical ? x0 : y0;
+        if (fixed < 0 || fixed >= (vertical ? width : height)) return;
+        const long long from = vertical ? y0 : x0, to = vertical ? y1 : x1;
+        long long lo = from < to ? from : to + 1;   // inclusive range of drawn pixels
+        long long hi = from < to ? to - 1 : from;
+        lo = std::max<long long>(lo, 0);
+        hi = std::min<long long>(hi, (vertical ? height : width) - 1);
+        if (vertical) {
+            for (long long y = lo; y <= hi; ++y) pixels[static_cast<std::size_t>(y) * width + fixed] = pen;
+        } else if (lo <= hi) {
+            std::uint32_t* row = &pixels[static_cast<std::size_t>(fixed) * width];
+            std::fill(row + lo, row + hi + 1, pen);
+        }
+        return;
+    }
     const long long steps = std::max(std::llabs(dx), std::llabs(dy));
     // Point k (0 <= k < steps) moves one pixel along the major axis and
-    // round(k * d / steps) along the minor one; only the k whose major
-    // coordinate lies on the surface are visited.
+    // round(k * d / steps) along the minor one (halves away from zero); only
+    // the k whose major coordinate lies on the surface are visited.
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
     const long long major0 = xMajor ? x0 : y0;
     const long long dir = (xMajor ? dx : dy) > 0 ? 1 : -1;
@@ -100,13 +119,26 @@ void PixelSurface::DrawClippedLine(long long x0, long long y0, long long x1, lon
         kFirst = std::max(kFirst, major0 - (limit - 1));
         kLast = std::min(kLast, major0);
     }
-    auto roundDiv = [](long long num, long long den) {  // den > 0, halves away from zero
-        return num >= 0 ? (2 * num + den) / (2 * den) : -((-2 * num + den) / (2 * den));
-    };
+    if (kFirst > kLast) return;
+    const long long minorDelta = xMajor ? dy : dx;
+    const long long minorStep = minorDelta > 0 ? 1 : -1;
+    const long long absMinor = std::llabs(minorDelta);
+    // Incremental form of the rounding above: offset = round(k * |d| / steps)
+    // is tracked with the remainder of 2 * k * |d| + steps over 2 * steps.
+    long long offset = (2 * kFirst * absMinor + steps) / (2 * steps);
+    long long remainder = (2 * kFirst * absMinor + steps) % (2 * steps);
+    const long long minor0 = xMajor ? y0 : x0;
     for (long long k = kFirst; k <= kLast; ++k) {
-        const long long x = xMajor ? x0 + dir * k : x0 + roundDiv(k * dx, steps);
-        const long long y = xMajor ? y0 + roundDiv(k * dy, steps) : y0 + dir * k;
+        const long long major = major0 + dir * k;
+        const long long minor = minor0 + minorStep * offset;
+        const long long x = xMajor ? major : minor;
+        const long long y = xMajor ? minor : major;
         if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<std::size_t>(y) * width + x] = pen;
+        remainder += 2 * absMinor;
+        while (remainder >= 2 * steps) {
+            remainder -= 2 * steps;
+            ++offset;
+        }
     }
 }
 
@@ -136,12 +168,22 @@ void PixelSurface::Blit(int dx, int dy, int w, int h, const PixelSurface& source
 }
 
 void PixelSurface::CopyRgb(int w, int h, unsigned char* out) const {
+    const int visibleWidth = std::clamp(w, 0, width);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t p = At(x, y);
-            *out++ = static_cast<unsigned char>((p >> 16) & 0xFF);
-            *out++ = static_cast<unsigned char>((p >> 8) & 0xFF);
-            *out++ = static_cast<unsigned char>(p & 0xFF);
+        int x = 0;
+        if (y < height) {
+            const std::uint32_t* row = &pixels[static_cast<std::size_t>(y) * width];
+            for (; x < visibleWidth; ++x) {
+                const std::uint32_t p = row[x];
+                *out++ = static_cast<unsigned char>(p >> 16);
+                *out++ = static_cast<unsigned char>(p >> 8);
+                *out++ = static_cast<unsigned char>(p);
+            }
+        }
+        for (; x < w; ++x) {  // beyond the surface: black
+            *out++ = 0;
+            *out++ = 0;
+            *out++ = 0;
         }
     }
 }

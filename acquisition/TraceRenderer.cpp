@@ -57,6 +57,7 @@ void TraceRenderer::Render(std::vector<float> left, std::vector<float> right) {
     {
         std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
         leftPlot->viewDC.Blit(0, 0, leftPlot->width.load(), height, *leftPlot->workDC, 0, 0);
+        ++leftPlot->frameNumber;
     }
     if (leftPlot->requestRepaint) leftPlot->requestRepaint();
 }

@@ -262,13 +262,11 @@ void WorkingFrame::OnScreenPaint(wxPaintEvent&) {
     const int width = leftPlot->width.load();
     const int height = leftPlot->height.load();
     if (width <= 0 || height <= 0) return;
-    if (!paintImage.IsOk() || paintImage.GetWidth() != width || paintImage.GetHeight() != height)
-        paintImage.Create(width, height, false);
     {
         std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
-        leftPlot->viewDC.CopyRgb(width, height, paintImage.GetData());
+        screen.Update(leftPlot->viewDC, width, height, leftPlot->frameNumber);
     }
-    dc.DrawBitmap(wxBitmap(paintImage), 0, 0, false);
+    dc.DrawBitmap(screen.Bitmap(), 0, 0, false);
 }
 
 void WorkingFrame::OnScreenSize(wxSizeEvent&) {

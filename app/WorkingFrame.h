@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include <wx/image.h>
 
 #include "app/BuiltFrame.h"
+#include "spectrum/SurfaceBitmap.h"
 
 class AcquisitionController;
 class ChannelPlot;
@@ -74,5 +74,5 @@ private:
 
     std::atomic<bool> repaintPending{false};
     bool workersStopped = false;
-    wxImage paintImage;  // reused by the paint handler
+    SurfaceBitmap screen;  // the view canvas as last painted
 };

@@ -35,7 +35,12 @@ void SpectrumFrame::SetProvider(ISingleChannelDataProvider* newProvider) { provi
 
 void SpectrumFrame::SetSampleRate(double rate) { view.SetSampleRate(rate); }
 
-void SpectrumFrame::SetRunning(bool run) { running.store(run); }
+void SpectrumFrame::SetRunning(bool run) {
+    running.store(run);
+    // Taking the mutex orders the store before a worker's wait: no lost wake.
+    { std::lock_guard<std::mutex> lock(wakeMutex); }
+    wake.notify_all();
+}
 
 bool SpectrumFrame::IsRunning() const { return running.load(); }
 
@@ -43,14 +48,35 @@ void SpectrumFrame::StartWorker() { worker = std::thread(&SpectrumFrame::WorkerL
 
 void SpectrumFrame::StopWorker() {
     stopRequested.store(true);
+    { std::lock_guard<std::mutex> lock(wakeMutex); }
+    wake.notify_all();
     if (worker.joinable()) worker.join();
 }
 
 void SpectrumFrame::WorkerLoop() {
+    using Clock = std::chrono::steady_clock;
+    // Pictures come at most this often: as often as the engine delivers new
+    // spectrum blocks, and no faster on generator sources, so two maximised
+    // windows leave the GUI thread time for the oscilloscope.
+    constexpr auto kStepPeriod = std::chrono::microseconds(1000000 / 60);
+    auto nextStep = Clock::now();
     while (!stopRequested.load()) {
-        // A step that still uses the provider read here after a SetProvider is
-        // safe: providers live as long as the spectrum pair.
-        if (running.load() && view.Step(provider.load())) RequestRepaint();
+        {
+            // A hidden or frozen window's worker sleeps until woken.
+            std::unique_lock<std::mutex> lock(wakeMutex);
+            wake.wait(lock, [this] { return stopRequested.load() || running.load(); });
+        }
+        if (stopRequested.load()) break;
+        // While a picture still waits to be painted, drawing another one
+        // would only be thrown away.
+        if (!repaintPending.load() && Clock::now() >= nextStep) {
+            // A step that still uses the provider read here after a
+            // SetProvider is safe: providers live as long as the spectrum pair.
+            if (view.Step(provider.load())) {
+                nextStep = Clock::now() + kStepPeriod;
+                RequestRepaint();
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -66,11 +92,11 @@ void SpectrumFrame::RequestRepaint() {
 
 void SpectrumFrame::OnSpectrumClose(wxCloseEvent&) {
     // Only hidden: the pair shows the same window again later.
-    running.store(false);
+    SetRunning(false);
     Hide();
 }
 
-void SpectrumFrame::OnCanvasLeftDown(wxMouseEvent&) { running.store(!running.load()); }
+void SpectrumFrame::OnCanvasLeftDown(wxMouseEvent&) { SetRunning(!running.load()); }
 
 void SpectrumFrame::OnCanvasMotion(wxMouseEvent&) {
     // The pointer's position now, which may already lie outside the panel or
@@ -87,16 +113,12 @@ void SpectrumFrame::OnCanvasPaint(wxPaintEvent&) {
     // A panel whose size did not change since construction gets no size
     // event when shown; then its first paint builds the canvases.
     BuildCanvasesOnce();
-    wxImage picture;
     {
         std::lock_guard<std::mutex> lock(view.canvasLock);
-        const int width = view.canvasWidth;
-        const int height = view.canvasHeight;
-        if (width <= 0 || height <= 0) return;
-        picture.Create(width, height, false);
-        view.displayCanvas.CopyRgb(width, height, picture.GetData());
+        if (view.canvasWidth <= 0 || view.canvasHeight <= 0) return;
+        picture.Update(view.displayCanvas, view.canvasWidth, view.canvasHeight, view.pictureNumber);
     }
-    dc.DrawBitmap(wxBitmap(picture), 0, 0, false);
+    dc.DrawBitmap(picture.Bitmap(), 0, 0, false);
 }
 
 void SpectrumFrame::OnCanvasSize(wxSizeEvent&) {

@@ -9,7 +9,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+
+#include "spectrum/SurfaceBitmap.h"
 
 #include "acquisition/DataContracts.h"
 #include "spectrum/GeneratedFrame.h"
@@ -61,4 +65,7 @@ private:
     std::thread worker;
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> repaintPending{false};
+    std::mutex wakeMutex;
+    std::condition_variable wake;  // running or stopRequested changed
+    SurfaceBitmap picture;  // the display canvas as last painted
 };

@@ -54,6 +54,7 @@ bool SpectrumView::BuildCanvases(int width, int height)
     displayCanvas.Clear();
 
     PrepareColumns();
+    ++pictureNumber;
     canvasPending.store(false);
     return true;
 }
@@ -122,6 +123,7 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider)
         workCanvas.DrawLine(i, canvasHeight, i, y);
     }
     displayCanvas.Blit(0, 0, canvasWidth, canvasHeight, workCanvas, 0, 0);
+    ++pictureNumber;
     return true;
 }
 
@@ -174,6 +176,7 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider)
     workCanvas.Blit(canvasWidth - 1, bandTop, 1, band, backgroundCanvas, 0, bandTop);
     workCanvas.DrawLine(canvasWidth - 1, canvasHeight - length, canvasWidth - 1, canvasHeight);
     displayCanvas.Blit(0, bandTop, canvasWidth, band, workCanvas, 0, bandTop);
+    ++pictureNumber;
 
     history[static_cast<std::size_t>(historyIndex)] = static_cast<double>(frequency);
     historyIndex = historyIndex + 1 == canvasWidth ? 0 : historyIndex + 1;

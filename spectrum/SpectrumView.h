@@ -63,6 +63,8 @@ public:
     int canvasWidth = 0;
     int canvasHeight = 0;
     int historyIndex = 0;
+    unsigned pictureNumber = 0;  // counts changes of displayCanvas
+
     // Built on each max-frequency selection; nothing consumes it.
     DataRequest maxFrequencyRequest{0.0, 0.001};
 

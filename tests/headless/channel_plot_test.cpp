@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "acquisition/ChannelPlot.h"
 #include "acquisition/PixelSurface.h"
@@ -35,6 +36,33 @@ TEST(PixelSurface, DiagonalAndSteepLinesAreConnected) {
         bool row = false;
         for (int x = 0; x < 50; ++x) row |= s.At(x, y) == G;
         EXPECT_TRUE(row) << y;
+    }
+}
+
+// Point k of a line from (x0, y0) towards (x1, y1), k < max(|dx|, |dy|):
+// one pixel along the major axis, the minor one rounded half away from zero.
+void ReferenceLine(PixelSurface& s, int x0, int y0, int x1, int y1) {
+    const long long dx = x1 - x0, dy = y1 - y0;
+    const long long steps = std::max(std::llabs(dx), std::llabs(dy));
+    auto rounded = [steps](long long num) {
+        return num >= 0 ? (2 * num + steps) / (2 * steps) : -((-2 * num + steps) / (2 * steps));
+    };
+    for (long long k = 0; k < steps; ++k)
+        s.Set(static_cast<int>(x0 + rounded(k * dx)), static_cast<int>(y0 + rounded(k * dy)), G);
+}
+
+TEST(PixelSurface, LinesMatchTheRoundingRuleExactlyAlsoWhenClipped) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> coordinate(-80, 140);
+    for (int i = 0; i < 3000; ++i) {
+        const int x0 = coordinate(random), y0 = coordinate(random);
+        const int x1 = i % 3 == 0 ? x0 : coordinate(random), y1 = i % 5 == 0 ? y0 : coordinate(random);
+        PixelSurface fast(64, 48), slow(64, 48);
+        fast.DrawLine(x0, y0, x1, y1);
+        ReferenceLine(slow, x0, y0, x1, y1);
+        ASSERT_EQ(std::vector<std::uint32_t>(fast.Data(), fast.Data() + 64 * 48),
+                  std::vector<std::uint32_t>(slow.Data(), slow.Data() + 64 * 48))
+            << "(" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
     }
 }
 
