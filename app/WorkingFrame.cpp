@@ -266,7 +266,7 @@ void WorkingFrame::OnScreenPaint(wxPaintEvent&) {
         std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
         screen.Update(leftPlot->viewDC, width, height, leftPlot->frameNumber);
     }
-    dc.DrawBitmap(screen.Bitmap(), 0, 0, false);
+    screen.Paint(dc);
 }
 
 void WorkingFrame::OnScreenSize(wxSizeEvent&) {

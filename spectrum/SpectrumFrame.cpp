@@ -118,7 +118,7 @@ void SpectrumFrame::OnCanvasPaint(wxPaintEvent&) {
         if (view.canvasWidth <= 0 || view.canvasHeight <= 0) return;
         picture.Update(view.displayCanvas, view.canvasWidth, view.canvasHeight, view.pictureNumber);
     }
-    dc.DrawBitmap(picture.Bitmap(), 0, 0, false);
+    picture.Paint(dc);
 }
 
 void SpectrumFrame::OnCanvasSize(wxSizeEvent&) {

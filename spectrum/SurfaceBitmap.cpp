@@ -1,41 +1,68 @@
 #include "spectrum/SurfaceBitmap.h"
 
+#include <wx/graphics.h>
 #include <wx/image.h>
-#include <wx/rawbmp.h>
 
 #include <algorithm>
-#include <cstdint>
+#include <cstring>
 
-void SurfaceBitmap::Update(const PixelSurface& surface, int width, int height, unsigned version) {
-    if (width <= 0 || height <= 0) return;
-    const bool sizeChanged = !bitmap.IsOk() || bitmap.GetWidth() != width || bitmap.GetHeight() != height;
+// Platform-specific: on GTK 3 every device context draws through cairo, and
+// the surface's 0x00RRGGBB words are cairo's RGB24 format as they stand, so
+// the copy is painted directly. Going through a wxBitmap there converts the
+// whole picture to a pixbuf and back on every new frame (about 9 ms for the
+// oscilloscope screen).
+#if defined(__WXGTK3__) && defined(OSC_HAVE_CAIRO)
+#include <cairo.h>
+#define SURFACE_PAINT_CAIRO 1
+#endif
+
+void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHeight, unsigned version) {
+    if (newWidth <= 0 || newHeight <= 0) return;
+    const bool sizeChanged = newWidth != width || newHeight != height;
     if (!sizeChanged && copied && version == copiedVersion) return;
-    if (sizeChanged) bitmap.Create(width, height, 24);
+    width = newWidth;
+    height = newHeight;
     copiedVersion = version;
     copied = true;
-
-    // Write straight into the bitmap's pixels: no image or bitmap is
-    // allocated per frame.
-    wxNativePixelData data(bitmap);
-    if (data) {
-        wxNativePixelData::Iterator row(data);
-        const int visibleWidth = std::min(width, surface.Width());
-        for (int y = 0; y < height; ++y) {
-            const std::uint32_t* source =
-                y < surface.Height() ? surface.Data() + static_cast<std::size_t>(y) * surface.Width() : nullptr;
-            wxNativePixelData::Iterator p = row;
-            for (int x = 0; x < width; ++x, ++p) {
-                const std::uint32_t rgb = source != nullptr && x < visibleWidth ? source[x] : 0;
-                p.Red() = static_cast<unsigned char>(rgb >> 16);
-                p.Green() = static_cast<unsigned char>(rgb >> 8);
-                p.Blue() = static_cast<unsigned char>(rgb);
-            }
-            row.OffsetY(data, 1);
-        }
-        return;
+    bitmapCurrent = false;
+    pixels.assign(static_cast<std::size_t>(width) * height, PixelSurface::kBlack);
+    const int rows = std::min(height, surface.Height());
+    const int columns = std::min(width, surface.Width());
+    for (int y = 0; y < rows; ++y) {
+        std::memcpy(&pixels[static_cast<std::size_t>(y) * width],
+                    surface.Data() + static_cast<std::size_t>(y) * surface.Width(),
+                    static_cast<std::size_t>(columns) * sizeof(std::uint32_t));
     }
-    // No direct pixel access on this platform: go through an image.
-    wxImage image(width, height, false);
-    surface.CopyRgb(width, height, image.GetData());
-    bitmap = wxBitmap(image);
+}
+
+void SurfaceBitmap::Paint(wxDC& dc) {
+    if (!copied) return;
+#ifdef SURFACE_PAINT_CAIRO
+    if (wxGraphicsContext* context = dc.GetGraphicsContext()) {
+        if (auto* cr = static_cast<cairo_t*>(context->GetNativeContext())) {
+            cairo_surface_t* image = cairo_image_surface_create_for_data(
+                reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_RGB24, width, height,
+                width * static_cast<int>(sizeof(std::uint32_t)));
+            cairo_save(cr);
+            cairo_set_source_surface(cr, image, 0, 0);
+            cairo_rectangle(cr, 0, 0, width, height);
+            cairo_fill(cr);
+            cairo_restore(cr);
+            cairo_surface_destroy(image);
+            return;
+        }
+    }
+#endif
+    if (!bitmapCurrent) {
+        wxImage image(width, height, false);
+        unsigned char* out = image.GetData();
+        for (std::uint32_t p : pixels) {
+            *out++ = static_cast<unsigned char>(p >> 16);
+            *out++ = static_cast<unsigned char>(p >> 8);
+            *out++ = static_cast<unsigned char>(p);
+        }
+        bitmap = wxBitmap(image);
+        bitmapCurrent = true;
+    }
+    dc.DrawBitmap(bitmap, 0, 0, false);
 }

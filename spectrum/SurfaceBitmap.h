@@ -1,20 +1,29 @@
-// A bitmap that mirrors a PixelSurface for painting. GUI thread only.
+// Paints a PixelSurface onto a window. GUI thread only.
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/dc.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "acquisition/PixelSurface.h"
 
 class SurfaceBitmap {
 public:
-    // Brings the bitmap up to the surface's `width` x `height` block at the
-    // origin when `version` differs from the one last copied (or the size
-    // changed); otherwise keeps it. The caller holds the surface's lock.
+    // Takes a copy of the surface's `width` x `height` block at the origin
+    // when `version` differs from the one last taken (or the size changed).
+    // The caller holds the surface's lock; the copy is a plain memory copy.
     void Update(const PixelSurface& surface, int width, int height, unsigned version);
-    const wxBitmap& Bitmap() const { return bitmap; }
+    // Draws the last copy at (0, 0).
+    void Paint(wxDC& dc);
 
 private:
-    wxBitmap bitmap;
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, row by row
+    int width = 0;
+    int height = 0;
     unsigned copiedVersion = 0;
     bool copied = false;
+    wxBitmap bitmap;  // built from `pixels` where the toolkit needs one
+    bool bitmapCurrent = false;
 };
