@@ -11,7 +11,14 @@ void CopyBlock(IDataResponse* block, std::vector<float>& into) {
     if (block == nullptr) return;  // no block: keep the previous samples
     into.clear();
     const int n = block->size();
-    into.reserve(n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (n <= 0) return;
+    // The engine's blocks hold floats: copy them in one go.
+    if (auto* buffer = dynamic_cast<ResponseBuffer*>(block)) {
+        into.resize(static_cast<std::size_t>(n));
+        buffer->CopyValues(into.data());
+        return;
+    }
+    into.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) into.push_back(static_cast<float>((*block)[i]));
 }
 }  // namespace

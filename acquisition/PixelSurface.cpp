@@ -6,20 +6,10 @@
 #include <cstring>
 
 namespace {
-// Pixel coordinates are clamped to this magnitude before any conversion or
-// line arithmetic, so products of two coordinates stay far inside 64 bits.
-constexpr double kPixelLimit = 1073741824.0;  // 2^30
+// Line arithmetic beyond this box is clipped first, so products of two
+// coordinates stay far inside 64 bits.
 constexpr long long kLineBox = 1LL << 20;     // far outside any surface
 }  // namespace
-
-int SaturateToPixel(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= kPixelLimit) return static_cast<int>(kPixelLimit);
-    if (value <= -kPixelLimit) return -static_cast<int>(kPixelLimit);
-    return static_cast<int>(value);  // truncates toward zero
-}
-
-int SaturateToPixel(float value) { return SaturateToPixel(static_cast<double>(value)); }
 
 PixelSurface::PixelSurface(int width, int height) { Resize(width, height); }
 

@@ -58,5 +58,11 @@ private:
 
 // Saturating float-to-pixel conversion: truncates toward zero; NaN gives 0 and
 // values beyond +-2^30 clamp there, so no conversion is undefined.
-int SaturateToPixel(float value);
-int SaturateToPixel(double value);
+inline int SaturateToPixel(double value) {
+    constexpr double kLimit = 1073741824.0;  // 2^30
+    if (!(value == value)) return 0;         // NaN
+    if (value >= kLimit) return static_cast<int>(kLimit);
+    if (value <= -kLimit) return -static_cast<int>(kLimit);
+    return static_cast<int>(value);  // truncates toward zero
+}
+inline int SaturateToPixel(float value) { return SaturateToPixel(static_cast<double>(value)); }

@@ -1,5 +1,6 @@
 #include "acquisition/TraceRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -27,16 +28,63 @@ TraceGeometry Geometry(ChannelPlot* plot, int width, std::size_t n) {
     return g;
 }
 
-// Segment i of a trace; skipped when either end is not a finite number.
-void DrawSegment(const TraceGeometry& g, const std::vector<float>& samples, std::size_t i) {
-    const float a = samples[i], b = samples[i + 1];
-    if (!std::isfinite(a) || !std::isfinite(b)) return;
-    const float xa = static_cast<float>(i) * g.xStep + g.offsetX;
-    const float xb = static_cast<float>(i + 1) * g.xStep + g.offsetX;
-    const float ya = g.centerY - a * g.yScale;
-    const float yb = g.centerY - b * g.yScale;
-    g.canvas->DrawLine(SaturateToPixel(xa), SaturateToPixel(ya), SaturateToPixel(xb), SaturateToPixel(yb));
-}
+// Draws a trace's segments on one canvas. A long trace has many samples per
+// pixel column, so most segments are vertical and continue each other in the
+// same column: such a chain is drawn as one span. The span is exactly the
+// union of the chain's segments: each covers its start up to, not including,
+// its end, and consecutive ones meet, so together they fill one interval.
+class SegmentPainter {
+public:
+    explicit SegmentPainter(PixelSurface* canvas) : canvas(canvas) {}
+    ~SegmentPainter() { Flush(); }
+
+    // Segment i of `samples`; skipped when either end is not a finite number.
+    void Draw(const TraceGeometry& g, const std::vector<float>& samples, std::size_t i) {
+        const float a = samples[i], b = samples[i + 1];
+        if (!std::isfinite(a) || !std::isfinite(b)) {
+            Flush();  // the chain is broken
+            return;
+        }
+        const int xa = SaturateToPixel(static_cast<float>(i) * g.xStep + g.offsetX);
+        const int xb = SaturateToPixel(static_cast<float>(i + 1) * g.xStep + g.offsetX);
+        const int ya = SaturateToPixel(g.centerY - a * g.yScale);
+        const int yb = SaturateToPixel(g.centerY - b * g.yScale);
+        if (xa != xb) {
+            Flush();
+            canvas->DrawLine(xa, ya, xb, yb);
+            return;
+        }
+        if (ya == yb) return;  // zero length: draws nothing, keeps the chain
+        // Pixels this vertical segment covers: from ya towards yb, not yb.
+        const long long lo = ya < yb ? ya : static_cast<long long>(yb) + 1;
+        const long long hi = ya < yb ? static_cast<long long>(yb) - 1 : ya;
+        if (pending && column == xa && chainEnd == ya) {
+            spanLo = std::min(spanLo, lo);
+            spanHi = std::max(spanHi, hi);
+        } else {
+            Flush();
+            pending = true;
+            column = xa;
+            spanLo = lo;
+            spanHi = hi;
+        }
+        chainEnd = yb;
+    }
+
+private:
+    void Flush() {
+        if (!pending) return;
+        pending = false;
+        // lo and hi stay within the saturated pixel range, so hi + 1 fits.
+        canvas->DrawLine(column, static_cast<int>(spanLo), column, static_cast<int>(spanHi + 1));
+    }
+
+    PixelSurface* canvas;
+    bool pending = false;
+    int column = 0;
+    int chainEnd = 0;
+    long long spanLo = 0, spanHi = 0;
+};
 }  // namespace
 
 TraceRenderer::TraceRenderer(ChannelPlot* left, ChannelPlot* right) : leftPlot(left), rightPlot(right) {}
@@ -66,7 +114,8 @@ void TraceRenderer::DrawTrace(ChannelPlot* plot, std::vector<float> samples) {
     const std::size_t n = samples.size();
     if (n < 2) return;  // fewer than two samples draw nothing
     const TraceGeometry g = Geometry(plot, plot->width.load(), n);
-    for (std::size_t i = 0; i + 1 < n; ++i) DrawSegment(g, samples, i);
+    SegmentPainter painter(g.canvas);
+    for (std::size_t i = 0; i + 1 < n; ++i) painter.Draw(g, samples, i);
 }
 
 void TraceRenderer::DrawBothTraces(std::vector<float> left, std::vector<float> right) {
@@ -76,8 +125,10 @@ void TraceRenderer::DrawBothTraces(std::vector<float> left, std::vector<float> r
     const int width = leftPlot->width.load();
     const TraceGeometry gl = Geometry(leftPlot, width, n);
     const TraceGeometry gr = Geometry(rightPlot, width, n);
+    // The channels' segments alternate; each keeps its own chain.
+    SegmentPainter leftPainter(gl.canvas), rightPainter(gr.canvas);
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        DrawSegment(gl, left, i);
-        DrawSegment(gr, right, i);
+        leftPainter.Draw(gl, left, i);
+        rightPainter.Draw(gr, right, i);
     }
 }

@@ -73,9 +73,7 @@ void SinusoidalSignalGenerator::Refill()
     // The buffer is refilled every time: whoever took blocks from it since the
     // last refill may have left it in any state.
     buffer->Destroy();
-    for (float value : lastBlock) {
-        buffer->AddValue(value);
-    }
+    buffer->AddValues(lastBlock.data(), static_cast<int>(lastBlock.size()));
 }
 
 GaussianNoiseGenerator::GaussianNoiseGenerator() : variance(0.0f), mean(0.0f) {}

@@ -62,9 +62,14 @@ public:
 
     // Appends; beyond `capacity` the oldest values give way.
     void AddValue(float value);
+    // Appends `count` values as AddValue would one by one.
+    void AddValues(const float* values, int count);
 
     int size() override;
     double operator[](int index) override;
+    // All size() values, oldest first, into `out` (as operator[] gives them,
+    // without a call per value).
+    void CopyValues(float* out) const;
     // On a buffer created by its user: empties it, the object stays usable.
     // On a block returned by the engine: releases the block.
     void Destroy() override;

@@ -96,6 +96,34 @@ void ResponseBuffer::AddValue(float value)
     }
 }
 
+void ResponseBuffer::AddValues(const float* values, int count)
+{
+    if (values == nullptr || count <= 0)
+        return;
+    Impl& r = *impl;
+    if (r.capacity == 0)
+        return;
+    // Only the last `capacity` of them can stay.
+    if (count > r.capacity) {
+        values += count - r.capacity;
+        count = r.capacity;
+    }
+    float* d = r.Data();
+    int at = r.start + r.count;
+    if (at >= r.capacity)
+        at -= r.capacity;
+    const int first = std::min(count, r.capacity - at);
+    std::copy(values, values + first, d + at);
+    std::copy(values + first, values + count, d);
+    const int total = r.count + count;
+    if (total <= r.capacity) {
+        r.count = total;
+    } else {
+        r.start = (r.start + total - r.capacity) % r.capacity;
+        r.count = r.capacity;
+    }
+}
+
 int ResponseBuffer::size() { return impl->count; }
 
 double ResponseBuffer::operator[](int index)
@@ -107,6 +135,15 @@ double ResponseBuffer::operator[](int index)
     if (at >= r.capacity)
         at -= r.capacity;
     return impl->Data()[at];
+}
+
+void ResponseBuffer::CopyValues(float* out) const
+{
+    const Impl& r = *impl;
+    const float* d = const_cast<Impl&>(r).Data();
+    const int first = std::min(r.count, r.capacity - r.start);
+    std::copy(d + r.start, d + r.start + first, out);
+    std::copy(d, d + (r.count - first), out + first);
 }
 
 void ResponseBuffer::Destroy()

@@ -95,6 +95,31 @@ TEST(ResponseBufferStore, KeepsTheLatestCapacityValuesOldestFirst)
     EXPECT_EQ(buffer[5], 0.0);
 }
 
+TEST(ResponseBufferStore, BulkAppendEqualsAppendingOneByOne)
+{
+    // Every fill level and ring position before the append, and appends
+    // shorter than, equal to and longer than the capacity.
+    for (int before = 0; before <= 12; ++before) {
+        for (int count : {0, 1, 3, 5, 7, 11}) {
+            ResponseBuffer bulk(5), single(5);
+            for (int v = 0; v < before; ++v) {
+                bulk.AddValue(static_cast<float>(v));
+                single.AddValue(static_cast<float>(v));
+            }
+            std::vector<float> values;
+            for (int v = 0; v < count; ++v)
+                values.push_back(100.0f + static_cast<float>(v));
+            bulk.AddValues(values.data(), count);
+            for (float v : values)
+                single.AddValue(v);
+            EXPECT_EQ(Held(bulk), Held(single)) << before << " then " << count;
+            std::vector<float> copied(static_cast<std::size_t>(bulk.size()));
+            bulk.CopyValues(copied.data());
+            EXPECT_EQ(copied, Held(single));
+        }
+    }
+}
+
 TEST(ResponseBufferStore, AppendingAFullBlockToAFullBufferHoldsExactlyTheNewBlock)
 {
     // The noise generator's refill: 64000 values onto a full 64000 buffer.

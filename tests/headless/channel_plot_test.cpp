@@ -233,3 +233,41 @@ TEST_F(RenderFixture, BadSamplesAreSkippedOrSaturated) {
     SUCCEED();
 }
 }  // namespace
+
+namespace {
+// Every segment drawn on its own, as the frame is defined.
+PixelSurface SegmentBySegment(const ChannelPlot& plot, const std::vector<float>& samples) {
+    PixelSurface expected(plot.bitmapWidth, plot.height);
+    expected.Blit(0, 0, plot.bitmapWidth, plot.height, plot.gridDC, 0, 0);
+    const std::size_t n = samples.size();
+    const float xStep = static_cast<float>(plot.width.load()) / static_cast<float>(n);
+    const float yScale = static_cast<float>(static_cast<double>(plot.height.load() / 2) / plot.verticalSize.load());
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (!std::isfinite(samples[i]) || !std::isfinite(samples[i + 1])) continue;
+        auto x = [&](std::size_t k) { return SaturateToPixel(static_cast<float>(k) * xStep + plot.offsetX.load()); };
+        auto y = [&](std::size_t k) {
+            return SaturateToPixel(static_cast<float>(plot.centerY.load()) - samples[k] * yScale);
+        };
+        expected.DrawLine(x(i), y(i), x(i + 1), y(i + 1));
+    }
+    return expected;
+}
+}  // namespace
+
+TEST_F(RenderFixture, LongTracesAreDrawnExactlyAsTheirSegments) {
+    left.enabled = true;
+    std::mt19937 random(3);
+    std::normal_distribution<float> noise(0.f, 0.004f);
+    for (int n : {24000, 2400, 1351, 500}) {
+        std::vector<float> samples(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) samples[k] = 0.04f * std::sin(k * 0.0013f * (24000.f / n)) + noise(random);
+        samples[n / 3] = std::nanf("");  // breaks a chain
+        samples[n / 2] = 1e30f;          // saturates
+        left.offsetX = n % 7 - 3;
+        renderer.Render(samples, {});
+        const PixelSurface expected = SegmentBySegment(left, samples);
+        ASSERT_EQ(std::vector<std::uint32_t>(left.viewDC.Data(), left.viewDC.Data() + 1350 * 450),
+                  std::vector<std::uint32_t>(expected.Data(), expected.Data() + 1350 * 450))
+            << n << " samples";
+    }
+}
