@@ -25,13 +25,18 @@ void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHei
     copiedVersion = version;
     copied = true;
     bitmapCurrent = false;
-    pixels.assign(static_cast<std::size_t>(width) * height, PixelSurface::kBlack);
+    // Same size as before: overwrite in place (no fill, no fresh memory).
+    if (sizeChanged) pixels.resize(static_cast<std::size_t>(width) * height);
     const int rows = std::min(height, surface.Height());
     const int columns = std::min(width, surface.Width());
-    for (int y = 0; y < rows; ++y) {
-        std::memcpy(&pixels[static_cast<std::size_t>(y) * width],
-                    surface.Data() + static_cast<std::size_t>(y) * surface.Width(),
-                    static_cast<std::size_t>(columns) * sizeof(std::uint32_t));
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = &pixels[static_cast<std::size_t>(y) * width];
+        const int copied = y < rows ? columns : 0;
+        if (copied > 0) {
+            std::memcpy(row, surface.Data() + static_cast<std::size_t>(y) * surface.Width(),
+                        static_cast<std::size_t>(copied) * sizeof(std::uint32_t));
+        }
+        std::fill(row + copied, row + width, PixelSurface::kBlack);  // beyond the surface
     }
 }
 
