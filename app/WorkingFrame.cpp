@@ -1,6 +1,5 @@
 #include "app/WorkingFrame.h"
 
-#include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>

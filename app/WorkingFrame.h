@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <functional>
-#include <vector>
 
 
 #include "app/BuiltFrame.h"
