@@ -6,14 +6,7 @@ set -euo pipefail
 APP="$1"; WM_CLOSE="$2"; OUT="$3"
 source "$(dirname "$0")/lib.sh"
 
-use_missing_device
-
-"$APP" & pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-
-confirm_message_box 20 || { echo "no start-failure message"; exit 1; }
-wait_window "Oscilloscope" 20 >/dev/null || { echo "main window did not appear"; exit 1; }
-sleep 1
+start_without_device
 import -window root "$OUT/app_exit.png" || true
 
 start=$(date +%s%N)

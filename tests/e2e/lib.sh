@@ -53,3 +53,15 @@ measure_trace() {
 
 # A "key value" field of the trace report.
 report_value() { echo "$report" | awk -v k="$1" '$1 == k { print $2 }'; }
+
+# Starts "$APP" with no capture device, confirms the start-failure message and
+# waits for the main window; sets `pid` and `main` (the window's id) and ends
+# the program when the script exits.
+start_without_device() {
+  use_missing_device
+  "$APP" & pid=$!
+  trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
+  confirm_message_box 20 || { echo "no start-failure message"; exit 1; }
+  main=$(wait_window "Oscilloscope" 20) || { echo "main window did not appear"; exit 1; }
+  sleep 1
+}

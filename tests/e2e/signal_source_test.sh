@@ -9,13 +9,7 @@ set -euo pipefail
 APP="$1"; CHECK="$2"; OUT="$3"
 source "$(dirname "$0")/lib.sh"
 
-use_missing_device
-
-"$APP" & pid=$!
-trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
-confirm_message_box 20 || { echo "no start-failure message"; exit 1; }
-main=$(wait_window "Oscilloscope" 20) || { echo "main window did not appear"; exit 1; }
-sleep 1
+start_without_device
 
 key() { xdotool key "$1"; sleep 0.3; }
 xdotool windowfocus --sync "$main"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <wx/app.h>
+#include <wx/choice.h>
 #include <wx/evtloop.h>
 #include <wx/utils.h>
 
@@ -34,6 +35,16 @@ inline bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
         Pump(10);
     }
     return done();
+}
+
+// Selects `item` in a choice and delivers the selection event, as a user's
+// pick would.
+inline void SelectChoice(wxChoice* choice, int item) {
+    choice->SetSelection(item);
+    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+    event.SetEventObject(choice);
+    event.SetInt(item);
+    choice->GetEventHandler()->ProcessEvent(event);
 }
 
 }  // namespace guitest

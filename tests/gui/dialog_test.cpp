@@ -58,14 +58,6 @@ protected:
         dialog->signalChoiceRadioBox->GetEventHandler()->ProcessEvent(event);
     }
 
-    static void Select(wxChoice* choice, int item) {
-        choice->SetSelection(item);
-        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-        event.SetEventObject(choice);
-        event.SetInt(item);
-        choice->GetEventHandler()->ProcessEvent(event);
-    }
-
     static void Click(wxButton* button) {
         wxCommandEvent event(wxEVT_BUTTON, button->GetId());
         event.SetEventObject(button);
@@ -78,9 +70,9 @@ protected:
     void Confirm(int type, int first, int second) {
         Open();
         SelectSource(1);
-        Select(dialog->signalTypeChoice, type);
-        Select(dialog->amplitudeChoice, first);
-        Select(dialog->frequencyChoice, second);
+        guitest::SelectChoice(dialog->signalTypeChoice, type);
+        guitest::SelectChoice(dialog->amplitudeChoice, first);
+        guitest::SelectChoice(dialog->frequencyChoice, second);
         Click(dialog->okayButton);
     }
 
@@ -143,7 +135,7 @@ TEST_F(DialogTest, FirstModalOpeningThenCloseBox) {
         EXPECT_TRUE(dialog->cancelButton->IsEnabled());
         // A change that the close box must undo.
         SelectSource(1);
-        Select(dialog->signalTypeChoice, 1);
+        guitest::SelectChoice(dialog->signalTypeChoice, 1);
         dialog->Close();
     });
     EXPECT_EQ(dialog->ShowModal(), 1);
@@ -161,9 +153,9 @@ TEST_F(DialogTest, ModalOkayStoresAndNextOpeningShowsIt) {
     {
         ScriptedModalHook hook([&](wxDialog*) {
             SelectSource(1);
-            Select(dialog->signalTypeChoice, 1);
-            Select(dialog->amplitudeChoice, 2);
-            Select(dialog->frequencyChoice, 3);
+            guitest::SelectChoice(dialog->signalTypeChoice, 1);
+            guitest::SelectChoice(dialog->amplitudeChoice, 2);
+            guitest::SelectChoice(dialog->frequencyChoice, 3);
             Click(dialog->okayButton);
         });
         EXPECT_EQ(dialog->ShowModal(), 1);
@@ -208,10 +200,10 @@ TEST_F(DialogTest, SourceChoiceEnablesListsAndOkay) {
     // Any value list selection enables Okay as well.
     Open();
     EXPECT_FALSE(dialog->okayButton->IsEnabled());
-    Select(dialog->amplitudeChoice, 1);
+    guitest::SelectChoice(dialog->amplitudeChoice, 1);
     EXPECT_TRUE(dialog->okayButton->IsEnabled());
     Open();
-    Select(dialog->frequencyChoice, 1);
+    guitest::SelectChoice(dialog->frequencyChoice, 1);
     EXPECT_TRUE(dialog->okayButton->IsEnabled());
 }
 
@@ -237,9 +229,9 @@ TEST_F(DialogTest, TypeChangeRebuildsLabelsAndListsAndSelectsFirstEntries) {
     SelectSource(1);
     for (const TypeCase& c : cases) {
         SCOPED_TRACE(c.type);
-        Select(dialog->amplitudeChoice, 3);
-        Select(dialog->frequencyChoice, 3);
-        Select(dialog->signalTypeChoice, c.type);
+        guitest::SelectChoice(dialog->amplitudeChoice, 3);
+        guitest::SelectChoice(dialog->frequencyChoice, 3);
+        guitest::SelectChoice(dialog->signalTypeChoice, c.type);
         EXPECT_EQ(dialog->amplitudeLabel->GetLabel(), c.firstLabel);
         EXPECT_EQ(dialog->frequencyLabel->GetLabel(), c.secondLabel);
         EXPECT_EQ(Items(dialog->amplitudeChoice), c.firstValues);
@@ -262,7 +254,7 @@ TEST_F(DialogTest, SwitchingTypeSelectsFirstEntriesWhateverWasConfirmed) {
     Confirm(0, 3, 3);
     Confirm(1, 2, 2);
     Open();
-    Select(dialog->signalTypeChoice, 0);
+    guitest::SelectChoice(dialog->signalTypeChoice, 0);
     EXPECT_EQ(dialog->amplitudeChoice->GetSelection(), 0);
     EXPECT_EQ(dialog->frequencyChoice->GetSelection(), 0);
     EXPECT_EQ(dialog->savedPositions[0], std::make_pair(3, 3));
@@ -294,8 +286,8 @@ TEST_F(DialogTest, CancelAndCloseBoxRestoreConfirmedChoice) {
         SCOPED_TRACE(way == 0 ? "Cancel" : "close box");
         Confirm(0, 4, 8);  // "10" and "1" Hz: past the end of the noise lists
         Open();
-        Select(dialog->signalTypeChoice, 1);
-        Select(dialog->amplitudeChoice, 1);
+        guitest::SelectChoice(dialog->signalTypeChoice, 1);
+        guitest::SelectChoice(dialog->amplitudeChoice, 1);
         SelectSource(0);
         if (way == 0) {
             Click(dialog->cancelButton);
@@ -322,7 +314,7 @@ TEST_F(DialogTest, CancelAndCloseBoxRestoreConfirmedChoice) {
 TEST_F(DialogTest, CancelWithinRangeSelectsSavedPositionsInShownLists) {
     Confirm(1, 2, 3);
     Open();
-    Select(dialog->signalTypeChoice, 0);  // sine lists, positions (0, 0)
+    guitest::SelectChoice(dialog->signalTypeChoice, 0);  // sine lists, positions (0, 0)
     Click(dialog->cancelButton);
     EXPECT_EQ(dialog->amplitudeChoice->GetStringSelection(), "100");   // sine entry 2
     EXPECT_EQ(dialog->frequencyChoice->GetStringSelection(), "1000");  // sine entry 3
@@ -342,7 +334,7 @@ TEST_F(DialogTest, LookupsReadSavedPositionsNotControls) {
         {4, 8, {1.0, 10.0}, {0.0, 0.0}},  // noise not looked up here
     };
     Open();
-    Select(dialog->amplitudeChoice, 1);  // controls are ignored
+    guitest::SelectChoice(dialog->amplitudeChoice, 1);  // controls are ignored
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << "," << c.second);
         dialog->savedPositions[0] = {c.first, c.second};

@@ -47,14 +47,6 @@ protected:
         RunLoop(20);
     }
 
-    static void SendChoice(wxChoice* choice, int item) {
-        choice->SetSelection(item);
-        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-        event.SetEventObject(choice);
-        event.SetInt(item);
-        choice->GetEventHandler()->ProcessEvent(event);
-    }
-
     static void SendMouse(SpectrumFrame* window, wxEventType type) {
         wxMouseEvent event(type);
         event.SetEventObject(window->canvasPanel);
@@ -231,7 +223,7 @@ TEST_F(SpectrumPairTest, ShownWindowDrawsSinePeakNearColumn171) {
 
     // At scale 0.1 the peak (about 2000 units) stays below the top edge, so
     // the tallest bar is the peak and not one of many clipped ones.
-    SendChoice(left->scalingChoice, 4);
+    guitest::SelectChoice(left->scalingChoice, 4);
     EXPECT_EQ(left->view.scale.load(), 0.1);
     ASSERT_TRUE(RunLoopUntil([&] {
         const int h = BarHeight(left, 171);
@@ -288,19 +280,19 @@ TEST_F(SpectrumPairTest, ChoicesReachTheView) {
     left->SetRunning(false);
     RunLoop(20);
 
-    SendChoice(left->modeChoice, 1);
+    guitest::SelectChoice(left->modeChoice, 1);
     EXPECT_FALSE(left->view.fftMode.load());
     EXPECT_EQ(left->captionText->GetLabel(), "Frequency");
-    SendChoice(left->modeChoice, 0);
+    guitest::SelectChoice(left->modeChoice, 0);
     EXPECT_TRUE(left->view.fftMode.load());
 
     const double scales[] = {10, 5, 1, 0.5, 0.1};
     for (int i = 0; i < 5; ++i) {
-        SendChoice(left->scalingChoice, i);
+        guitest::SelectChoice(left->scalingChoice, i);
         EXPECT_EQ(left->view.scale.load(), scales[i]);
     }
 
-    SendChoice(left->maxFrequencyChoice, 1);  // "10000"
+    guitest::SelectChoice(left->maxFrequencyChoice, 1);  // "10000"
     EXPECT_DOUBLE_EQ(left->view.maxFrequencyRequest.GetTimeBase(), left->view.canvasWidth / 10000.0);
     EXPECT_EQ(left->view.maxFrequencyRequest.GetThreshold(), 0.001);
 }

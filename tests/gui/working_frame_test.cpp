@@ -53,14 +53,6 @@ protected:
         delete watcher;
     }
 
-    // Selects `index` in a choice and delivers the selection event.
-    static void Choose(wxChoice* choice, int index) {
-        choice->SetSelection(index);
-        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-        event.SetEventObject(choice);
-        event.SetInt(index);
-        choice->GetEventHandler()->ProcessEvent(event);
-    }
     static void Spin(wxSpinCtrl* spin, int value) {
         spin->SetValue(value);
         wxSpinEvent event(wxEVT_SPINCTRL, spin->GetId());
@@ -135,35 +127,35 @@ TEST_F(WorkingFrameTest, SizeEventsKeepBothPlotsCurrentButNotTheZeroLine) {
 }
 
 TEST_F(WorkingFrameTest, ValueChoicesConvertWithTheUnitInForce) {
-    Choose(frame->leftTimeBaseChoice, 2);  // "25" mSec
+    guitest::SelectChoice(frame->leftTimeBaseChoice, 2);  // "25" mSec
     EXPECT_DOUBLE_EQ(frame->leftPlot->timeBase, 0.025);
-    Choose(frame->leftVerticalSizeChoice, 2);  // "500" mV
+    guitest::SelectChoice(frame->leftVerticalSizeChoice, 2);  // "500" mV
     EXPECT_DOUBLE_EQ(frame->leftPlot->verticalSize, 0.5);
 
-    Choose(frame->leftTimeUnitChoice, 0);  // "Sec"
+    guitest::SelectChoice(frame->leftTimeUnitChoice, 0);  // "Sec"
     EXPECT_EQ(Entries(frame->leftTimeBaseChoice),
               (std::vector<std::string>{"0.001", "0.005", "0.025", "0.125", "0.25"}));
     EXPECT_EQ(frame->leftTimeBaseChoice->GetSelection(), 2);
     EXPECT_DOUBLE_EQ(frame->leftPlot->timeBase, 0.025);
     EXPECT_EQ(frame->leftTimeInMs, 0);
-    Choose(frame->leftTimeUnitChoice, 0);  // again: nothing changes
+    guitest::SelectChoice(frame->leftTimeUnitChoice, 0);  // again: nothing changes
     EXPECT_EQ(frame->leftTimeBaseChoice->GetString(0), "0.001");
-    Choose(frame->leftTimeBaseChoice, 3);  // "0.125" Sec
+    guitest::SelectChoice(frame->leftTimeBaseChoice, 3);  // "0.125" Sec
     EXPECT_DOUBLE_EQ(frame->leftPlot->timeBase, 0.125);
 
     // The right list keeps its own unit.
-    Choose(frame->rightTimeBaseChoice, 2);
+    guitest::SelectChoice(frame->rightTimeBaseChoice, 2);
     EXPECT_DOUBLE_EQ(frame->rightPlot->timeBase, 0.025);
 
-    Choose(frame->leftTimeUnitChoice, 1);  // back to "mSec"
+    guitest::SelectChoice(frame->leftTimeUnitChoice, 1);  // back to "mSec"
     EXPECT_EQ(Entries(frame->leftTimeBaseChoice), (std::vector<std::string>{"1", "5", "25", "125", "250"}));
     EXPECT_EQ(frame->leftTimeInMs, 1);
 
-    Choose(frame->rightVoltUnitChoice, 0);  // "Volts"
+    guitest::SelectChoice(frame->rightVoltUnitChoice, 0);  // "Volts"
     EXPECT_EQ(Entries(frame->rightVerticalSizeChoice), (std::vector<std::string>{"0.05", "0.1", "0.5"}));
-    Choose(frame->rightVerticalSizeChoice, 1);
+    guitest::SelectChoice(frame->rightVerticalSizeChoice, 1);
     EXPECT_DOUBLE_EQ(frame->rightPlot->verticalSize, 0.1);
-    Choose(frame->rightVoltUnitChoice, 1);
+    guitest::SelectChoice(frame->rightVoltUnitChoice, 1);
     EXPECT_EQ(Entries(frame->rightVerticalSizeChoice), (std::vector<std::string>{"50", "100", "500"}));
 }
 
@@ -193,11 +185,11 @@ TEST_F(WorkingFrameTest, SpinControlsSetThresholdAndPositions) {
 TEST_F(WorkingFrameTest, SlopeChoicesReachTheCurrentSource) {
     AcquisitionController& controller = *frame->controller;
     controller.UseSineSource(0.1f, 1000.f, 0.1f, 1000.f);
-    Choose(frame->rightSlopeChoice, 1);  // "Negative"
+    guitest::SelectChoice(frame->rightSlopeChoice, 1);  // "Negative"
     EXPECT_FALSE(controller.rightSlope);
     EXPECT_FALSE(controller.rightSine->buffer->GetSlope());
     EXPECT_TRUE(controller.leftSine->buffer->GetSlope());
-    Choose(frame->rightSlopeChoice, 0);
+    guitest::SelectChoice(frame->rightSlopeChoice, 0);
     EXPECT_TRUE(controller.rightSlope);
     EXPECT_TRUE(controller.rightSine->buffer->GetSlope());
 }
