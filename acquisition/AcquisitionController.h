@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "acquisition/DataContracts.h"
+#include "contracts/DataContracts.h"
 #include "acquisition/Providers.h"
 #include "acquisition/TraceRenderer.h"
 #include "generators/SignalGenerator.h"

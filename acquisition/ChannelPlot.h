@@ -10,7 +10,7 @@
 #include <functional>
 #include <mutex>
 
-#include "acquisition/PixelSurface.h"
+#include "drawing/PixelSurface.h"
 
 class ChannelPlot {
 public:

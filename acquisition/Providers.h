@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "acquisition/DataContracts.h"
+#include "contracts/DataContracts.h"
 
 class SignalGenerator;
 

@@ -7,7 +7,7 @@
 
 
 #include "app/BuiltFrame.h"
-#include "spectrum/SurfaceBitmap.h"
+#include "drawing/SurfaceBitmap.h"
 
 class AcquisitionController;
 class ChannelPlot;

@@ -9,7 +9,7 @@
 
 #include "acquisition/AcquisitionController.h"
 #include "acquisition/ChannelPlot.h"
-#include "acquisition/DataContracts.h"
+#include "contracts/DataContracts.h"
 #include "acquisition/Providers.h"
 #include "acquisition/TraceRenderer.h"
 #include "generators/SignalGenerator.h"

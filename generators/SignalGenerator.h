@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "acquisition/DataContracts.h"
+#include "contracts/DataContracts.h"
 #include "kelvaro/Kelvaro.h"
 
 class SignalGenerator {

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "acquisition/DataContracts.h"
+#include "contracts/DataContracts.h"
 
 #if defined(_WIN32) && defined(KELVARO_SHARED)
 #  if defined(KELVARO_BUILDING)

@@ -13,9 +13,9 @@
 #include <mutex>
 #include <thread>
 
-#include "spectrum/SurfaceBitmap.h"
+#include "drawing/SurfaceBitmap.h"
 
-#include "acquisition/DataContracts.h"
+#include "contracts/DataContracts.h"
 #include "spectrum/GeneratedFrame.h"
 #include "spectrum/SpectrumView.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/DataContracts.h"
-#include "acquisition/PixelSurface.h"
+#include "contracts/DataContracts.h"
+#include "drawing/PixelSurface.h"
 
 class SpectrumView {
 public:

@@ -7,7 +7,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
-#include "acquisition/PixelSurface.h"
+#include "drawing/PixelSurface.h"
 
 namespace {
 

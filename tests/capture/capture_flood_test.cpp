@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AlsaTestDevice.h"
-#include "acquisition/DataContracts.h"
+#include "contracts/DataContracts.h"
 #include "kelvaro/Kelvaro.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "AlsaTestDevice.h"
-#include "acquisition/DataContracts.h"
+#include "contracts/DataContracts.h"
 #include "kelvaro/Kelvaro.h"
 
 namespace {

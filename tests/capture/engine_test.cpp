@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "acquisition/DataContracts.h"
+#include "contracts/DataContracts.h"
 #include "kelvaro/CaptureFeed.h"
 #include "kelvaro/Kelvaro.h"
 #include "kelvaro/Trigger.h"

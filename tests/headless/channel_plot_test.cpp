@@ -5,7 +5,7 @@
 #include <random>
 
 #include "acquisition/ChannelPlot.h"
-#include "acquisition/PixelSurface.h"
+#include "drawing/PixelSurface.h"
 #include "acquisition/TraceRenderer.h"
 
 namespace {

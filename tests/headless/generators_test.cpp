@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "acquisition/DataContracts.h"
+#include "contracts/DataContracts.h"
 #include "generators/SignalGenerator.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "acquisition/PixelSurface.h"
+#include "drawing/PixelSurface.h"
 
 class SurfaceBitmap {
 public:

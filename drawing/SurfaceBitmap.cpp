@@ -1,4 +1,4 @@
-#include "spectrum/SurfaceBitmap.h"
+#include "drawing/SurfaceBitmap.h"
 
 #include <wx/graphics.h>
 #include <wx/image.h>

@@ -1,4 +1,4 @@
-#include "acquisition/PixelSurface.h"
+#include "drawing/PixelSurface.h"
 
 #include <algorithm>
 #include <cmath>
