@@ -1,9 +1,12 @@
 #include <wx/app.h>
 
+#include "app/ProcessSetup.h"
 #include "app/WorkingFrame.h"
 
 class MyApp : public wxApp {
 public:
+    MyApp() { PrepareProcess(); }
+
     bool OnInit() override {
         // Parses the toolkit's standard switches; false ends the program
         // before any window opens or the engine is touched.

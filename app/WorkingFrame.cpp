@@ -265,7 +265,7 @@ void WorkingFrame::OnScreenPaint(wxPaintEvent&) {
         std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
         screen.Update(leftPlot->viewDC, width, height, leftPlot->frameNumber);
     }
-    screen.Paint(dc);
+    screen.Paint(dc, screenPanel->GetUpdateRegion().GetBox());
 }
 
 void WorkingFrame::OnScreenSize(wxSizeEvent&) {

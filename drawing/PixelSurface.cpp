@@ -23,12 +23,12 @@ void PixelSurface::Clear() { std::fill(pixels.begin(), pixels.end(), background)
 
 std::uint32_t PixelSurface::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return kBlack;
-    return pixels[static_cast<std::size_t>(y) * width + x];
+    return pixels[static_cast<std::size_t>(y) * width + x] == kOff ? kBlack : kGreen;
 }
 
 void PixelSurface::Set(int x, int y, std::uint32_t rgb) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
-    pixels[static_cast<std::size_t>(y) * width + x] = rgb;
+    pixels[static_cast<std::size_t>(y) * width + x] = Ink(rgb);
 }
 
 void PixelSurface::DrawLine(int x0, int y0, int x1, int y1) {
@@ -65,7 +65,9 @@ void PixelSurface::DrawLine(int x0, int y0, int x1, int y1) {
         bx = std::llround(sx + t1 * dx);
         by = std::llround(sy + t1 * dy);
         if (ax == bx && ay == by) {
-            if (!endKept) Set(static_cast<int>(ax), static_cast<int>(ay), pen);
+            if (!endKept && ax >= 0 && ay >= 0 && ax < width && ay < height) {
+                pixels[static_cast<std::size_t>(ay) * width + static_cast<std::size_t>(ax)] = pen;
+            }
             return;
         }
     }
@@ -88,7 +90,7 @@ void PixelSurface::DrawClippedLine(long long x0, long long y0, long long x1, lon
         if (vertical) {
             for (long long y = lo; y <= hi; ++y) pixels[static_cast<std::size_t>(y) * width + fixed] = pen;
         } else if (lo <= hi) {
-            std::uint32_t* row = &pixels[static_cast<std::size_t>(fixed) * width];
+            std::uint8_t* row = &pixels[static_cast<std::size_t>(fixed) * width];
             std::fill(row + lo, row + hi + 1, pen);
         }
         return;
@@ -144,10 +146,10 @@ void PixelSurface::Blit(int dx, int dy, int w, int h, const PixelSurface& source
     x1 = std::min<long long>(x1, static_cast<long long>(width) - dx);
     y1 = std::min<long long>(y1, static_cast<long long>(height) - dy);
     if (x0 >= x1 || y0 >= y1) return;
-    const std::size_t rowBytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
+    const std::size_t rowBytes = static_cast<std::size_t>(x1 - x0);
     auto copyRow = [&](long long r) {
-        const std::uint32_t* from = &source.pixels[static_cast<std::size_t>(sy + r) * source.width + (sx + x0)];
-        std::uint32_t* to = &pixels[static_cast<std::size_t>(dy + r) * width + (dx + x0)];
+        const std::uint8_t* from = &source.pixels[static_cast<std::size_t>(sy + r) * source.width + (sx + x0)];
+        std::uint8_t* to = &pixels[static_cast<std::size_t>(dy + r) * width + (dx + x0)];
         std::memmove(to, from, rowBytes);
     };
     if (&source == this && dy > sy) {
@@ -162,12 +164,11 @@ void PixelSurface::CopyRgb(int w, int h, unsigned char* out) const {
     for (int y = 0; y < h; ++y) {
         int x = 0;
         if (y < height) {
-            const std::uint32_t* row = &pixels[static_cast<std::size_t>(y) * width];
-            for (; x < visibleWidth; ++x) {
-                const std::uint32_t p = row[x];
-                *out++ = static_cast<unsigned char>(p >> 16);
-                *out++ = static_cast<unsigned char>(p >> 8);
-                *out++ = static_cast<unsigned char>(p);
+            const std::uint8_t* row = &pixels[static_cast<std::size_t>(y) * width];
+            for (; x < visibleWidth; ++x) {  // black (0, 0, 0) or green (0, 255, 0)
+                *out++ = 0;
+                *out++ = row[x];
+                *out++ = 0;
             }
         }
         for (; x < w; ++x) {  // beyond the surface: black

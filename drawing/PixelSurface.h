@@ -1,6 +1,11 @@
-// A plain off-screen RGB surface that worker threads draw on. wx device
-// contexts must stay on the GUI thread (and antialias on GTK), so frames are
-// composed here and turned into a bitmap only when the GUI thread paints.
+// A plain off-screen surface that worker threads draw on. wx device contexts
+// must stay on the GUI thread (and antialias on GTK), so frames are composed
+// here and painted by the GUI thread (drawing/SurfaceBitmap.h).
+//
+// Every picture of the program is green on black, so a pixel is one byte:
+// kOff (black) or kOn (green). kOn is 0xFF so that the bytes serve as they
+// stand as an 8-bit alpha mask (cairo A8) or as indices into a palette whose
+// first entry is black and whose last is green.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +15,8 @@ class PixelSurface {
 public:
     static constexpr std::uint32_t kBlack = 0x000000;
     static constexpr std::uint32_t kGreen = 0x00FF00;
+    static constexpr std::uint8_t kOff = 0x00;  // stored value of a black pixel
+    static constexpr std::uint8_t kOn = 0xFF;   // stored value of a green pixel
 
     PixelSurface() = default;
     PixelSurface(int width, int height);
@@ -19,11 +26,12 @@ public:
     int Width() const { return width; }
     int Height() const { return height; }
 
-    void SetPen(std::uint32_t rgb) { pen = rgb; }
-    void SetBackground(std::uint32_t rgb) { background = rgb; }
+    // Colours as 0xRRGGBB: black is black, any other colour draws green.
+    void SetPen(std::uint32_t rgb) { pen = Ink(rgb); }
+    void SetBackground(std::uint32_t rgb) { background = Ink(rgb); }
     void Clear();
 
-    // Pixel (x, y) as 0xRRGGBB; black outside the surface.
+    // Pixel (x, y) as 0xRRGGBB (kBlack or kGreen); black outside the surface.
     std::uint32_t At(int x, int y) const;
     void Set(int x, int y, std::uint32_t rgb);
 
@@ -44,16 +52,18 @@ public:
     // turning into a bitmap on the GUI thread.
     void CopyRgb(int w, int h, unsigned char* out) const;
 
-    const std::uint32_t* Data() const { return pixels.data(); }
+    // Width() * Height() bytes, kOff or kOn, row by row without padding.
+    const std::uint8_t* Data() const { return pixels.data(); }
+    static std::uint8_t Ink(std::uint32_t rgb) { return rgb == kBlack ? kOff : kOn; }
 
 private:
     void DrawClippedLine(long long x0, long long y0, long long x1, long long y1);
 
     int width = 0;
     int height = 0;
-    std::uint32_t pen = kGreen;
-    std::uint32_t background = kBlack;
-    std::vector<std::uint32_t> pixels;
+    std::uint8_t pen = kOn;
+    std::uint8_t background = kOff;
+    std::vector<std::uint8_t> pixels;
 };
 
 // Saturating float-to-pixel conversion: truncates toward zero; NaN gives 0 and

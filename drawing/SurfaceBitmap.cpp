@@ -1,70 +1,126 @@
 #include "drawing/SurfaceBitmap.h"
 
-#include <wx/graphics.h>
 #include <wx/image.h>
 
 #include <algorithm>
 #include <cstring>
 
-// Platform-specific: on GTK 3 every device context draws through cairo, and
-// the surface's 0x00RRGGBB words are cairo's RGB24 format as they stand, so
-// the copy is painted directly. Going through a wxBitmap there converts the
-// whole picture to a pixbuf and back on every new frame (about 9 ms for the
-// oscilloscope screen).
+// Platform-specific painting of the one-byte-per-pixel copy:
+// - GTK 3: every device context draws through cairo; the copy is handed to
+//   cairo as an A8 surface and used as the mask of a green source over a
+//   black fill, so neither a bitmap nor a 32-bit picture is ever built (the
+//   X server receives a quarter of the bytes of an RGB picture).
+// - Windows: the copy is an 8-bit top-down DIB (rows padded to 4 bytes, as
+//   DIBs are) painted with StretchDIBits at its own size through a palette
+//   whose entry 0 is black and entry 0xFF green.
+// - Anything else: a wxImage and a wxBitmap are built once per new picture.
 #if defined(__WXGTK3__) && defined(OSC_HAVE_CAIRO)
 #include <cairo.h>
+#include <wx/graphics.h>
 #define SURFACE_PAINT_CAIRO 1
+#elif defined(__WXMSW__)
+#include <wx/msw/wrapwin.h>
+#define SURFACE_PAINT_DIB 1
 #endif
 
+namespace {
+constexpr int RowStride(int width) { return (width + 3) / 4 * 4; }
+}  // namespace
+
 void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHeight, unsigned version) {
+    Update(surface, newWidth, newHeight, version, 0, newHeight);
+}
+
+void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHeight, unsigned version,
+                           int firstRow, int endRow) {
     if (newWidth <= 0 || newHeight <= 0) return;
     const bool sizeChanged = newWidth != width || newHeight != height;
     if (!sizeChanged && copied && version == copiedVersion) return;
-    width = newWidth;
-    height = newHeight;
+    if (sizeChanged || !copied) {
+        // A new size: everything is copied; padding bytes stay kOff.
+        width = newWidth;
+        height = newHeight;
+        stride = RowStride(width);
+        pixels.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), PixelSurface::kOff);
+        firstRow = 0;
+        endRow = height;
+    }
     copiedVersion = version;
     copied = true;
     bitmapCurrent = false;
-    // Same size as before: overwrite in place (no fill, no fresh memory).
-    if (sizeChanged) pixels.resize(static_cast<std::size_t>(width) * height);
+    firstRow = std::clamp(firstRow, 0, height);
+    endRow = std::clamp(endRow, firstRow, height);
     const int rows = std::min(height, surface.Height());
     const int columns = std::min(width, surface.Width());
-    for (int y = 0; y < height; ++y) {
-        std::uint32_t* row = &pixels[static_cast<std::size_t>(y) * width];
-        const int copied = y < rows ? columns : 0;
-        if (copied > 0) {
-            std::memcpy(row, surface.Data() + static_cast<std::size_t>(y) * surface.Width(),
-                        static_cast<std::size_t>(copied) * sizeof(std::uint32_t));
+    for (int y = firstRow; y < endRow; ++y) {
+        std::uint8_t* row = &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride)];
+        const int taken = y < rows ? columns : 0;
+        if (taken > 0) {
+            std::memcpy(row, surface.Data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface.Width()),
+                        static_cast<std::size_t>(taken));
         }
-        std::fill(row + copied, row + width, PixelSurface::kBlack);  // beyond the surface
+        std::fill(row + taken, row + width, PixelSurface::kOff);  // beyond the surface: black
     }
 }
 
-void SurfaceBitmap::Paint(wxDC& dc) {
+void SurfaceBitmap::Paint(wxDC& dc) { Paint(dc, wxRect(0, 0, width, height)); }
+
+void SurfaceBitmap::Paint(wxDC& dc, const wxRect& area) {
     if (!copied) return;
+    const wxRect block = area.Intersect(wxRect(0, 0, width, height));
+    if (block.IsEmpty()) return;
+    // Whole rows from block.y: the first byte of the painted part of the copy.
+    std::uint8_t* const first = pixels.data() + static_cast<std::size_t>(block.y) * static_cast<std::size_t>(stride);
 #ifdef SURFACE_PAINT_CAIRO
-    if (wxGraphicsContext* context = dc.GetGraphicsContext()) {
-        if (auto* cr = static_cast<cairo_t*>(context->GetNativeContext())) {
-            cairo_surface_t* image = cairo_image_surface_create_for_data(
-                reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_RGB24, width, height,
-                width * static_cast<int>(sizeof(std::uint32_t)));
-            cairo_save(cr);
-            cairo_set_source_surface(cr, image, 0, 0);
-            cairo_rectangle(cr, 0, 0, width, height);
-            cairo_fill(cr);
-            cairo_restore(cr);
-            cairo_surface_destroy(image);
-            return;
-        }
+    wxGraphicsContext* context = dc.GetGraphicsContext();
+    auto* cr = context != nullptr ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
+    if (cr != nullptr && cairo_format_stride_for_width(CAIRO_FORMAT_A8, width) == stride) {
+        cairo_surface_t* mask =
+            cairo_image_surface_create_for_data(first, CAIRO_FORMAT_A8, width, block.height, stride);
+        cairo_save(cr);
+        cairo_rectangle(cr, block.x, block.y, block.width, block.height);
+        cairo_clip(cr);
+        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+        cairo_paint(cr);
+        // kOn (0xFF) is full coverage: exactly green; kOff leaves the black.
+        cairo_set_source_rgb(cr, 0.0, 1.0, 0.0);
+        cairo_mask_surface(cr, mask, 0, block.y);
+        cairo_restore(cr);
+        cairo_surface_destroy(mask);
+        return;
     }
 #endif
+#ifdef SURFACE_PAINT_DIB
+    if (HDC hdc = static_cast<HDC>(dc.GetHDC())) {
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colours[256];
+        } info{};
+        info.header.biSize = sizeof(BITMAPINFOHEADER);
+        info.header.biWidth = width;
+        info.header.biHeight = -block.height;  // negative: rows run top-down
+        info.header.biPlanes = 1;
+        info.header.biBitCount = 8;
+        info.header.biCompression = BI_RGB;
+        info.header.biClrUsed = 256;
+        info.colours[PixelSurface::kOn].rgbGreen = 0xFF;  // every other entry black
+        // The DIB is exactly the painted rows, copied whole at their own size.
+        StretchDIBits(hdc, 0, block.y, width, block.height, 0, 0, width, block.height, first,
+                      reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+        return;
+    }
+#endif
+    (void)first;
     if (!bitmapCurrent) {
         wxImage image(width, height, false);
         unsigned char* out = image.GetData();
-        for (std::uint32_t p : pixels) {
-            *out++ = static_cast<unsigned char>(p >> 16);
-            *out++ = static_cast<unsigned char>(p >> 8);
-            *out++ = static_cast<unsigned char>(p);
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* row = &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride)];
+            for (int x = 0; x < width; ++x) {
+                *out++ = 0;
+                *out++ = row[x];  // 0 or 0xFF: black or green
+                *out++ = 0;
+            }
         }
         bitmap = wxBitmap(image);
         bitmapCurrent = true;

@@ -1,8 +1,15 @@
 // Paints a PixelSurface onto a window. GUI thread only.
+//
+// Update takes a copy of the surface (one byte per pixel) under the caller's
+// lock; Paint draws the copy without a full-size colour conversion where the
+// platform allows: on GTK 3 the bytes are a cairo A8 mask for green over
+// black, on Windows an 8-bit DIB whose palette maps 0 to black and 0xFF to
+// green. Elsewhere a bitmap is rebuilt from the copy once per new picture.
 #pragma once
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
+#include <wx/gdicmn.h>
 
 #include <cstdint>
 #include <vector>
@@ -12,16 +19,31 @@
 class SurfaceBitmap {
 public:
     // Takes a copy of the surface's `width` x `height` block at the origin
-    // when `version` differs from the one last taken (or the size changed).
+    // when `version` differs from the one last taken (or the size changed);
+    // pixels beyond the surface come out black. Only rows from `firstRow` up
+    // to, not including, `endRow` are copied when the size is unchanged and
+    // the caller knows the rest is as last taken (the whole block otherwise).
     // The caller holds the surface's lock; the copy is a plain memory copy.
     void Update(const PixelSurface& surface, int width, int height, unsigned version);
-    // Draws the last copy at (0, 0).
+    void Update(const PixelSurface& surface, int width, int height, unsigned version, int firstRow, int endRow);
+    // Draws the last copy at (0, 0); only `area` (in the window's client
+    // coordinates, typically the update region's box) needs to be drawn.
     void Paint(wxDC& dc);
+    void Paint(wxDC& dc, const wxRect& area);
+
+    int Width() const { return width; }
+    int Height() const { return height; }
+    // Bytes from one row of the copy to the next: a multiple of 4, as cairo's
+    // A8 surfaces and Windows DIBs want.
+    int Stride() const { return stride; }
+    // The copy, Stride() * Height() bytes (kOff or kOn; padding is kOff).
+    const std::uint8_t* Data() const { return pixels.data(); }
 
 private:
-    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, row by row
+    std::vector<std::uint8_t> pixels;
     int width = 0;
     int height = 0;
+    int stride = 0;
     unsigned copiedVersion = 0;
     bool copied = false;
     wxBitmap bitmap;  // built from `pixels` where the toolkit needs one

@@ -86,7 +86,15 @@ void SpectrumFrame::RequestRepaint() {
     // Runs on the GUI thread; pending calls die with the window.
     CallAfter([this] {
         repaintPending.store(false);
-        canvasPanel->Refresh(false);
+        int top = 0, bottom = 0, width = 0;
+        {
+            std::lock_guard<std::mutex> lock(view.canvasLock);
+            view.TakeRowsToRepaint(top, bottom);
+            width = view.canvasWidth;
+        }
+        // Only the rows that changed: the whole picture in "FFT", the band at
+        // the bottom in "time/Freq".
+        if (top < bottom) canvasPanel->RefreshRect(wxRect(0, top, width, bottom - top), false);
     });
 }
 
@@ -116,9 +124,11 @@ void SpectrumFrame::OnCanvasPaint(wxPaintEvent&) {
     {
         std::lock_guard<std::mutex> lock(view.canvasLock);
         if (view.canvasWidth <= 0 || view.canvasHeight <= 0) return;
-        picture.Update(view.displayCanvas, view.canvasWidth, view.canvasHeight, view.pictureNumber);
+        int top = 0, bottom = 0;
+        view.TakeRowsToCopy(top, bottom);
+        picture.Update(view.displayCanvas, view.canvasWidth, view.canvasHeight, view.pictureNumber, top, bottom);
     }
-    picture.Paint(dc);
+    picture.Paint(dc, canvasPanel->GetUpdateRegion().GetBox());
 }
 
 void SpectrumFrame::OnCanvasSize(wxSizeEvent&) {

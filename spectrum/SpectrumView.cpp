@@ -54,7 +54,7 @@ bool SpectrumView::BuildCanvases(int width, int height)
     displayCanvas.Clear();
 
     PrepareColumns();
-    ++pictureNumber;
+    Published(0, canvasHeight);
     canvasPending.store(false);
     return true;
 }
@@ -123,7 +123,7 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider)
         workCanvas.DrawLine(i, canvasHeight, i, y);
     }
     displayCanvas.Blit(0, 0, canvasWidth, canvasHeight, workCanvas, 0, 0);
-    ++pictureNumber;
+    Published(0, canvasHeight);
     return true;
 }
 
@@ -176,11 +176,46 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider)
     workCanvas.Blit(canvasWidth - 1, bandTop, 1, band, backgroundCanvas, 0, bandTop);
     workCanvas.DrawLine(canvasWidth - 1, canvasHeight - length, canvasWidth - 1, canvasHeight);
     displayCanvas.Blit(0, bandTop, canvasWidth, band, workCanvas, 0, bandTop);
-    ++pictureNumber;
+    Published(bandTop, canvasHeight);
 
     history[static_cast<std::size_t>(historyIndex)] = static_cast<double>(frequency);
     historyIndex = historyIndex + 1 == canvasWidth ? 0 : historyIndex + 1;
     return true;
+}
+
+void SpectrumView::Published(int top, int bottom)
+{
+    ++pictureNumber;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, canvasHeight);
+    if (top >= bottom) {
+        return;
+    }
+    auto widen = [top, bottom](int& rangeTop, int& rangeBottom) {
+        if (rangeTop >= rangeBottom) {
+            rangeTop = top;
+            rangeBottom = bottom;
+        } else {
+            rangeTop = std::min(rangeTop, top);
+            rangeBottom = std::max(rangeBottom, bottom);
+        }
+    };
+    widen(copyTop, copyBottom);
+    widen(repaintTop, repaintBottom);
+}
+
+void SpectrumView::TakeRowsToCopy(int& top, int& bottom)
+{
+    top = copyTop;
+    bottom = copyBottom;
+    copyTop = copyBottom = 0;
+}
+
+void SpectrumView::TakeRowsToRepaint(int& top, int& bottom)
+{
+    top = repaintTop;
+    bottom = repaintBottom;
+    repaintTop = repaintBottom = 0;
 }
 
 void SpectrumView::SelectMode(int selection)

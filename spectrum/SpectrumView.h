@@ -65,12 +65,26 @@ public:
     int historyIndex = 0;
     unsigned pictureNumber = 0;  // counts changes of displayCanvas
 
+    // Rows of displayCanvas changed since they were last taken, as a range
+    // [top, bottom) (empty when top >= bottom), kept twice: once for the
+    // copy that a paint takes, once for the area a repaint request covers.
+    // Caller holds canvasLock for both.
+    void TakeRowsToCopy(int& top, int& bottom);
+    void TakeRowsToRepaint(int& top, int& bottom);
+
     // Built on each max-frequency selection; nothing consumes it.
     DataRequest maxFrequencyRequest{0.0, 0.001};
 
     void PrepareColumns();
 
 private:
+    // Counts a new picture whose rows [top, bottom) changed. Caller holds
+    // canvasLock.
+    void Published(int top, int bottom);
+
+    int copyTop = 0, copyBottom = 0;
+    int repaintTop = 0, repaintBottom = 0;
+
     // Copies a block from `provider` into `samples` (zeros after its end) and
     // releases it; the number of values read, or -1 when there is nothing to
     // draw on or nothing was delivered.

@@ -24,6 +24,7 @@
 #include "acquisition/AcquisitionController.h"
 #include "acquisition/ChannelPlot.h"
 #include "acquisition/EngineReady.h"
+#include "app/ProcessSetup.h"
 #include "app/WorkingFrame.h"
 #include "spectrum/SpectrumPair.h"
 
@@ -65,6 +66,8 @@ protected:
 
 class MeasureApp : public wxApp {
 public:
+    MeasureApp() { PrepareProcess(); }  // as the program does
+
     void OnInitCmdLine(wxCmdLineParser& parser) override
     {
         wxApp::OnInitCmdLine(parser);

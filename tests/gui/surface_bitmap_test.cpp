@@ -1,0 +1,155 @@
+// The paint path of the pixel surfaces: what reaches the screen is the
+// surface, pixel for pixel, in pure green and pure black.
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <wx/dcclient.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+
+#include <random>
+
+#include "GuiTestUtil.h"
+#include "drawing/PixelSurface.h"
+#include "drawing/SurfaceBitmap.h"
+
+namespace {
+
+// An odd width: the copy's rows are padded to four bytes.
+constexpr int kWidth = 301;
+constexpr int kHeight = 157;
+
+class SurfaceWindow {
+public:
+    SurfaceWindow() : surface(kWidth, kHeight) {
+        // A place of its own on the screen for each window, so that nothing
+        // an earlier test left there is taken for this window's pixels.
+        static int windows = 0;
+        const wxPoint place(20 + 400 * (windows % 3), 20 + 300 * (windows / 3 % 3));
+        ++windows;
+        frame = new wxFrame(nullptr, wxID_ANY, "surface", place, wxSize(kWidth + 40, kHeight + 40));
+        panel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(kWidth, kHeight));
+        panel->SetBackgroundColour(*wxRED);  // anything left unpainted shows
+        panel->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+            wxPaintDC dc(panel);
+            bitmap.Update(surface, kWidth, kHeight, version, firstRow, endRow);
+            bitmap.Paint(dc, panel->GetUpdateRegion().GetBox());
+            ++paints;
+        });
+        frame->Show();
+        frame->Raise();
+        guitest::PumpUntil([this] { return paints > 0; });
+        guitest::Pump(400);
+    }
+    ~SurfaceWindow() {
+        frame->Destroy();
+        guitest::Pump(50);  // gone from the screen before the next test looks
+    }
+
+    // What the screen shows of the panel.
+    wxImage Screen() const {
+        const wxRect rect = panel->GetScreenRect();
+        // Straight from the X server, through a connection of the test's own.
+        Display* display = XOpenDisplay(nullptr);
+        wxImage shot(rect.width, rect.height);
+        if (display == nullptr) return shot;
+        XSync(display, False);
+        XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height,
+                                  AllPlanes, ZPixmap);
+        if (image != nullptr) {
+            for (int y = 0; y < rect.height; ++y) {
+                for (int x = 0; x < rect.width; ++x) {
+                    const unsigned long pixel = XGetPixel(image, x, y);  // 24-bit TrueColor: 0xRRGGBB
+                    shot.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+                }
+            }
+            XDestroyImage(image);
+        }
+        XCloseDisplay(display);
+        return shot;
+    }
+
+    // Pixels where the screen differs from `expected`, and the first of them.
+    static int Differences(const wxImage& shot, const PixelSurface& expected, wxPoint& first) {
+        int count = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const bool green = expected.At(x, y) == PixelSurface::kGreen;
+                const bool same = shot.GetRed(x, y) == 0 && shot.GetBlue(x, y) == 0 &&
+                                  shot.GetGreen(x, y) == (green ? 255 : 0);
+                if (!same && count++ == 0) first = wxPoint(x, y);
+            }
+        }
+        return count;
+    }
+
+    void Repaint(const wxRect& area) {
+        const long before = paints;
+        panel->RefreshRect(area, false);
+        guitest::PumpUntil([&] { return paints > before; });
+        guitest::Pump(50);
+    }
+
+    PixelSurface surface;
+    SurfaceBitmap bitmap;
+    unsigned version = 1;
+    int firstRow = 0, endRow = kHeight;
+    wxFrame* frame = nullptr;
+    wxPanel* panel = nullptr;
+    long paints = 0;
+};
+
+void DrawPattern(PixelSurface& surface, unsigned seed) {
+    surface.Clear();
+    for (int x = 0; x < kWidth; x += 5)
+        for (int y = 0; y < kHeight; y += 50) surface.DrawLine(x, y, x, y + 1);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> coordinate(-20, 320);
+    for (int i = 0; i < 40; ++i)
+        surface.DrawLine(coordinate(random), coordinate(random), coordinate(random), coordinate(random));
+}
+
+TEST(SurfaceBitmap, ScreenShowsTheSurfacePixelForPixel) {
+    SurfaceWindow window;
+    DrawPattern(window.surface, 1);
+    ++window.version;
+    window.Repaint(wxRect(0, 0, kWidth, kHeight));
+    wxPoint first;
+    EXPECT_EQ(SurfaceWindow::Differences(window.Screen(), window.surface, first), 0)
+        << "first at " << first.x << ", " << first.y;
+    EXPECT_EQ(window.bitmap.Stride() % 4, 0);
+    EXPECT_GE(window.bitmap.Stride(), kWidth);
+}
+
+// Only the rows named are copied again; a repaint of those rows shows them
+// and leaves the rest of the screen as it was.
+TEST(SurfaceBitmap, OnlyTheNamedRowsAreCopiedAgain) {
+    SurfaceWindow window;
+    DrawPattern(window.surface, 2);
+    ++window.version;
+    window.Repaint(wxRect(0, 0, kWidth, kHeight));
+    const PixelSurface before = window.surface;
+
+    DrawPattern(window.surface, 3);
+    ++window.version;
+    window.firstRow = 60;
+    window.endRow = 90;
+    window.Repaint(wxRect(0, 60, kWidth, 30));
+
+    // Expected: the new picture in rows 60-89, the old one elsewhere.
+    PixelSurface expected = before;
+    expected.Blit(0, 60, kWidth, 30, window.surface, 0, 60);
+    for (int y = 0; y < kHeight; ++y) {
+        const std::uint8_t* row = window.bitmap.Data() + static_cast<std::size_t>(y) * window.bitmap.Stride();
+        for (int x = 0; x < kWidth; ++x) {
+            ASSERT_EQ(row[x], expected.Data()[static_cast<std::size_t>(y) * kWidth + x]) << x << ", " << y;
+        }
+    }
+    wxPoint first;
+    const wxImage shot = window.Screen();
+    EXPECT_EQ(SurfaceWindow::Differences(shot, expected, first), 0)
+        << "first at " << first.x << ", " << first.y;
+}
+
+}  // namespace
