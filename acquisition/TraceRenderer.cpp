@@ -103,8 +103,13 @@ void TraceRenderer::Render(std::vector<float> left, std::vector<float> right) {
     }
 
     {
+        // The finished frame becomes the view by exchanging the two canvases'
+        // pixels instead of copying them: the view then holds the whole work
+        // canvas, which within the panel's width x height is exactly the copy
+        // (the paint shows no more than that), and the work canvas gets the
+        // previous view, which the next frame overwrites with the graticule.
         std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
-        leftPlot->viewDC.Blit(0, 0, leftPlot->width.load(), height, *leftPlot->workDC, 0, 0);
+        leftPlot->viewDC.SwapPixels(*leftPlot->workDC);
         ++leftPlot->frameNumber;
     }
     if (leftPlot->requestRepaint) leftPlot->requestRepaint();

@@ -1,5 +1,6 @@
 #include "app/ProcessSetup.h"
 
+#include <wx/event.h>
 #include <wx/utils.h>
 
 void PrepareProcess() {
@@ -10,4 +11,9 @@ void PrepareProcess() {
     // user set is left alone.
     if (!wxGetEnv("GDK_GL", nullptr)) wxSetEnv("GDK_GL", "disable");
 #endif
+    // No window of the program handles idle or update-UI events; by default
+    // the toolkit sends both to every window and control each time its event
+    // loop runs dry, which happens for every oscilloscope frame.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
 }

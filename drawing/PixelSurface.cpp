@@ -159,6 +159,12 @@ void PixelSurface::Blit(int dx, int dy, int w, int h, const PixelSurface& source
     }
 }
 
+void PixelSurface::SwapPixels(PixelSurface& other) {
+    std::swap(width, other.width);
+    std::swap(height, other.height);
+    pixels.swap(other.pixels);
+}
+
 void PixelSurface::CopyRgb(int w, int h, unsigned char* out) const {
     const int visibleWidth = std::clamp(w, 0, width);
     for (int y = 0; y < h; ++y) {

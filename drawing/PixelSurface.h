@@ -47,6 +47,10 @@ public:
     // regions copy as if through a temporary).
     void Blit(int dx, int dy, int w, int h, const PixelSurface& source, int sx, int sy);
 
+    // Exchanges the pixels (and the sizes) of the two surfaces in constant
+    // time; pens and backgrounds stay with their surfaces.
+    void SwapPixels(PixelSurface& other);
+
     // Packed 8-bit RGB of the w x h block at the origin, row by row, into
     // `out` (w * h * 3 bytes; pixels beyond the surface come out black), for
     // turning into a bitmap on the GUI thread.
