@@ -1,6 +1,5 @@
 #include "app/WorkingFrame.h"
 
-#include <wx/dcclient.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -256,16 +255,13 @@ void WorkingFrame::UpdateReadouts(int x, int y) {
 }
 
 void WorkingFrame::OnScreenPaint(wxPaintEvent&) {
-    wxPaintDC dc(screenPanel);
-    if (leftPlot == nullptr) return;
-    const int width = leftPlot->width.load();
-    const int height = leftPlot->height.load();
-    if (width <= 0 || height <= 0) return;
-    {
+    const int width = leftPlot != nullptr ? leftPlot->width.load() : 0;
+    const int height = leftPlot != nullptr ? leftPlot->height.load() : 0;
+    if (width > 0 && height > 0) {
         std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
         screen.Update(leftPlot->viewDC, width, height, leftPlot->frameNumber);
     }
-    screen.Paint(dc, screenPanel->GetUpdateRegion().GetBox());
+    screen.PaintWindow(*screenPanel);
 }
 
 void WorkingFrame::OnScreenSize(wxSizeEvent&) {

@@ -1,5 +1,6 @@
 #include "drawing/SurfaceBitmap.h"
 
+#include <wx/dcclient.h>
 #include <wx/image.h>
 
 #include <algorithm>
@@ -25,6 +26,24 @@
 
 namespace {
 constexpr int RowStride(int width) { return (width + 3) / 4 * 4; }
+
+#ifdef SURFACE_PAINT_CAIRO
+// Rows `block` of a copy whose first painted row starts at `first`: a black
+// fill, then green through the bytes as an A8 mask (kOn, 0xFF, is full
+// coverage: exactly green; kOff leaves the black).
+void PaintMask(cairo_t* cr, std::uint8_t* first, int width, int stride, const wxRect& block) {
+    cairo_surface_t* mask = cairo_image_surface_create_for_data(first, CAIRO_FORMAT_A8, width, block.height, stride);
+    cairo_save(cr);
+    cairo_rectangle(cr, block.x, block.y, block.width, block.height);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0.0, 1.0, 0.0);
+    cairo_mask_surface(cr, mask, 0, block.y);
+    cairo_restore(cr);
+    cairo_surface_destroy(mask);
+}
+#endif
 }  // namespace
 
 void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHeight, unsigned version) {
@@ -65,9 +84,31 @@ void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHei
 
 void SurfaceBitmap::Paint(wxDC& dc) { Paint(dc, wxRect(0, 0, width, height)); }
 
+wxRect SurfaceBitmap::Covered(const wxRect& area) const {
+    if (!copied) return wxRect();
+    return area.Intersect(wxRect(0, 0, width, height));
+}
+
+void SurfaceBitmap::PaintWindow(wxWindow& window) {
+    const wxRect block = Covered(window.GetUpdateRegion().GetBox());
+#ifdef SURFACE_PAINT_CAIRO
+    // The paint context GTK hands to the draw signal, which a wxPaintDC
+    // would wrap; it is clipped to the update region already.
+    if (cairo_t* cr = window.GTKPaintContext()) {
+        if (block.IsEmpty()) return;
+        if (cairo_format_stride_for_width(CAIRO_FORMAT_A8, width) == stride) {
+            PaintMask(cr, pixels.data() + static_cast<std::size_t>(block.y) * static_cast<std::size_t>(stride), width,
+                      stride, block);
+            return;
+        }
+    }
+#endif
+    wxPaintDC dc(&window);
+    if (!block.IsEmpty()) Paint(dc, block);
+}
+
 void SurfaceBitmap::Paint(wxDC& dc, const wxRect& area) {
-    if (!copied) return;
-    const wxRect block = area.Intersect(wxRect(0, 0, width, height));
+    const wxRect block = Covered(area);
     if (block.IsEmpty()) return;
     // Whole rows from block.y: the first byte of the painted part of the copy.
     std::uint8_t* const first = pixels.data() + static_cast<std::size_t>(block.y) * static_cast<std::size_t>(stride);
@@ -75,18 +116,7 @@ void SurfaceBitmap::Paint(wxDC& dc, const wxRect& area) {
     wxGraphicsContext* context = dc.GetGraphicsContext();
     auto* cr = context != nullptr ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
     if (cr != nullptr && cairo_format_stride_for_width(CAIRO_FORMAT_A8, width) == stride) {
-        cairo_surface_t* mask =
-            cairo_image_surface_create_for_data(first, CAIRO_FORMAT_A8, width, block.height, stride);
-        cairo_save(cr);
-        cairo_rectangle(cr, block.x, block.y, block.width, block.height);
-        cairo_clip(cr);
-        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-        cairo_paint(cr);
-        // kOn (0xFF) is full coverage: exactly green; kOff leaves the black.
-        cairo_set_source_rgb(cr, 0.0, 1.0, 0.0);
-        cairo_mask_surface(cr, mask, 0, block.y);
-        cairo_restore(cr);
-        cairo_surface_destroy(mask);
+        PaintMask(cr, first, width, stride, block);
         return;
     }
 #endif

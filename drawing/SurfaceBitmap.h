@@ -10,6 +10,7 @@
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/gdicmn.h>
+#include <wx/window.h>
 
 #include <cstdint>
 #include <vector>
@@ -30,6 +31,12 @@ public:
     // coordinates, typically the update region's box) needs to be drawn.
     void Paint(wxDC& dc);
     void Paint(wxDC& dc, const wxRect& area);
+    // From `window`'s paint handler: draws the last copy (if any) over the
+    // window's update region. On GTK 3 it draws straight into the native
+    // paint context, without building a paint DC (which looks up the
+    // window's theme font and colours on every paint); elsewhere through a
+    // wxPaintDC, which the paint handler must create on some platforms.
+    void PaintWindow(wxWindow& window);
 
     int Width() const { return width; }
     int Height() const { return height; }
@@ -40,6 +47,9 @@ public:
     const std::uint8_t* Data() const { return pixels.data(); }
 
 private:
+    // The part of `area` that the copy covers; empty before the first copy.
+    wxRect Covered(const wxRect& area) const;
+
     std::vector<std::uint8_t> pixels;
     int width = 0;
     int height = 0;

@@ -1,7 +1,6 @@
 #include "spectrum/SpectrumFrame.h"
 
 #include <wx/bitmap.h>
-#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/image.h>
 #include <wx/utils.h>
@@ -117,18 +116,18 @@ void SpectrumFrame::OnCanvasMotion(wxMouseEvent&) {
 }
 
 void SpectrumFrame::OnCanvasPaint(wxPaintEvent&) {
-    wxPaintDC dc(canvasPanel);
     // A panel whose size did not change since construction gets no size
     // event when shown; then its first paint builds the canvases.
     BuildCanvasesOnce();
     {
         std::lock_guard<std::mutex> lock(view.canvasLock);
-        if (view.canvasWidth <= 0 || view.canvasHeight <= 0) return;
-        int top = 0, bottom = 0;
-        view.TakeRowsToCopy(top, bottom);
-        picture.Update(view.displayCanvas, view.canvasWidth, view.canvasHeight, view.pictureNumber, top, bottom);
+        if (view.canvasWidth > 0 && view.canvasHeight > 0) {
+            int top = 0, bottom = 0;
+            view.TakeRowsToCopy(top, bottom);
+            picture.Update(view.displayCanvas, view.canvasWidth, view.canvasHeight, view.pictureNumber, top, bottom);
+        }
     }
-    picture.Paint(dc, canvasPanel->GetUpdateRegion().GetBox());
+    picture.PaintWindow(*canvasPanel);
 }
 
 void SpectrumFrame::OnCanvasSize(wxSizeEvent&) {

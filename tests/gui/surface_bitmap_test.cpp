@@ -22,7 +22,9 @@ constexpr int kHeight = 157;
 
 class SurfaceWindow {
 public:
-    SurfaceWindow() : surface(kWidth, kHeight) {
+    // `throughDC`: paints through a wxPaintDC of the handler's own instead of
+    // letting the bitmap paint the window itself.
+    explicit SurfaceWindow(bool throughDC = false) : surface(kWidth, kHeight) {
         // A place of its own on the screen for each window, so that nothing
         // an earlier test left there is taken for this window's pixels.
         static int windows = 0;
@@ -31,10 +33,14 @@ public:
         frame = new wxFrame(nullptr, wxID_ANY, "surface", place, wxSize(kWidth + 40, kHeight + 40));
         panel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(kWidth, kHeight));
         panel->SetBackgroundColour(*wxRED);  // anything left unpainted shows
-        panel->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-            wxPaintDC dc(panel);
+        panel->Bind(wxEVT_PAINT, [this, throughDC](wxPaintEvent&) {
             bitmap.Update(surface, kWidth, kHeight, version, firstRow, endRow);
-            bitmap.Paint(dc, panel->GetUpdateRegion().GetBox());
+            if (throughDC) {
+                wxPaintDC dc(panel);
+                bitmap.Paint(dc, panel->GetUpdateRegion().GetBox());
+            } else {
+                bitmap.PaintWindow(*panel);
+            }
             ++paints;
         });
         frame->Show();
@@ -111,15 +117,17 @@ void DrawPattern(PixelSurface& surface, unsigned seed) {
 }
 
 TEST(SurfaceBitmap, ScreenShowsTheSurfacePixelForPixel) {
-    SurfaceWindow window;
-    DrawPattern(window.surface, 1);
-    ++window.version;
-    window.Repaint(wxRect(0, 0, kWidth, kHeight));
-    wxPoint first;
-    EXPECT_EQ(SurfaceWindow::Differences(window.Screen(), window.surface, first), 0)
-        << "first at " << first.x << ", " << first.y;
-    EXPECT_EQ(window.bitmap.Stride() % 4, 0);
-    EXPECT_GE(window.bitmap.Stride(), kWidth);
+    for (bool throughDC : {false, true}) {
+        SurfaceWindow window(throughDC);
+        DrawPattern(window.surface, 1);
+        ++window.version;
+        window.Repaint(wxRect(0, 0, kWidth, kHeight));
+        wxPoint first;
+        EXPECT_EQ(SurfaceWindow::Differences(window.Screen(), window.surface, first), 0)
+            << (throughDC ? "wxPaintDC" : "PaintWindow") << ": first at " << first.x << ", " << first.y;
+        EXPECT_EQ(window.bitmap.Stride() % 4, 0);
+        EXPECT_GE(window.bitmap.Stride(), kWidth);
+    }
 }
 
 // Only the rows named are copied again; a repaint of those rows shows them
