@@ -4,12 +4,10 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iomanip>
 #include <sstream>
-#include <thread>
 
 #include "acquisition/AcquisitionController.h"
 #include "acquisition/ChannelPlot.h"
@@ -80,7 +78,9 @@ void ToggleTrace(ChannelPlot* plot, wxButton* button) {
 WorkingFrame::WorkingFrame()
     : BuiltFrame(nullptr, wxID_ANY, "Oscilloscope", wxDefaultPosition, wxSize(1010, 725),
                  wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
-      exitProcess([](int status) { std::exit(status); }) {
+      exitProcess([](int status) { std::exit(status); }),
+      exitTimer(this) {
+    Bind(wxEVT_TIMER, &WorkingFrame::OnExitTimer, this, exitTimer.GetId());
     Initialize();  // the first result is not looked at
     leftTimeInMs = rightTimeInMs = leftVoltsInMv = rightVoltsInMv = 1;
 
@@ -134,13 +134,19 @@ void WorkingFrame::RequestRepaint() {
 }
 
 void WorkingFrame::OnMainClose(wxCloseEvent&) {
+    if (closing) return;  // already leaving
+    closing = true;
     leftPlot->enabled = false;
     rightPlot->enabled = false;
     Hide();
     spectrumPair->HideWindows();
-    const auto hidden = std::chrono::steady_clock::now();
+    // Returning to the event loop lets the hides reach the display now; the
+    // process leaves from the timer.
+    exitTimer.StartOnce(kExitDelayMs);
+}
+
+void WorkingFrame::OnExitTimer(wxTimerEvent&) {
     StopWorkers();
-    std::this_thread::sleep_until(hidden + std::chrono::milliseconds(500));
     exitProcess(0);
 }
 

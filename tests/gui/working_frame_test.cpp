@@ -223,19 +223,28 @@ TEST_F(WorkingFrameTest, GeneratorTracesReachTheScreen) {
     EXPECT_TRUE(guitest::PumpUntil(crestDrawn, 3000));
 }
 
-TEST_F(WorkingFrameTest, CloseHidesEverythingStopsWorkersAndExitsWithZero) {
+TEST_F(WorkingFrameTest, CloseHidesAtOnceAndExitsWithZeroFromTheEventLoop) {
     frame->Show();
     frame->spectrumPair->ShowLeftWindow();
     guitest::Pump(50);
     const auto start = std::chrono::steady_clock::now();
     frame->Close();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(exitStatus, 0);
+    // The handler returns with everything hidden and stopped drawing; the
+    // exit is still to come, so the hides reach the display first.
     EXPECT_FALSE(frame->IsShown());
+    EXPECT_FALSE(frame->spectrumPair->leftWindow->IsShown());
+    EXPECT_FALSE(frame->spectrumPair->leftWindow->IsRunning());
     EXPECT_FALSE(frame->leftPlot->enabled);
     EXPECT_FALSE(frame->rightPlot->enabled);
+    EXPECT_EQ(exitStatus, -1);
+
+    // A second request while the exit is pending changes nothing.
+    frame->Close();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return exitStatus != -1; }, 3000));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(exitStatus, 0);
     EXPECT_FALSE(frame->controller->running);
-    EXPECT_GE(elapsed, std::chrono::milliseconds(450));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(WorkingFrame::kExitDelayMs));
 }
 
 }  // namespace
