@@ -193,11 +193,11 @@ void WorkingFrame::OnRightThresholdSpin(wxSpinEvent&) {
 }
 
 void WorkingFrame::OnLeftVerticalPositionSpin(wxSpinEvent&) {
-    leftPlot->centerY = leftPlot->height.load() / 2 - leftVerticalPositionSpin->GetValue();
+    leftPlot->SetVerticalPosition(leftVerticalPositionSpin->GetValue());
 }
 
 void WorkingFrame::OnRightVerticalPositionSpin(wxSpinEvent&) {
-    rightPlot->centerY = rightPlot->height.load() / 2 - rightVerticalPositionSpin->GetValue();
+    rightPlot->SetVerticalPosition(rightVerticalPositionSpin->GetValue());
 }
 
 void WorkingFrame::OnLeftHorizontalPositionSpin(wxSpinEvent&) {
@@ -276,9 +276,8 @@ void WorkingFrame::OnScreenPaint(wxPaintEvent&) {
 
 void WorkingFrame::OnScreenSize(wxSizeEvent&) {
     if (leftPlot == nullptr || rightPlot == nullptr) return;
+    // Each plot recomputes its zero line from its kept vertical position.
     const wxSize size = screenPanel->GetSize();
-    leftPlot->width = size.GetWidth();
-    leftPlot->height = size.GetHeight();
-    rightPlot->width = leftPlot->width.load();
-    rightPlot->height = leftPlot->height.load();
+    leftPlot->SetSize(size.GetWidth(), size.GetHeight());
+    rightPlot->SetSize(size.GetWidth(), size.GetHeight());
 }

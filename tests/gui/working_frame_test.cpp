@@ -112,18 +112,37 @@ TEST_F(WorkingFrameTest, ReadoutsUseTheTraceScale) {
     EXPECT_EQ(frame->leftVoltReadout->GetLabel(), "-16.67");
 }
 
-TEST_F(WorkingFrameTest, SizeEventsKeepBothPlotsCurrentButNotTheZeroLine) {
+TEST_F(WorkingFrameTest, SizeEventsKeepTheZeroLinesWhereThePositionControlsSay) {
     frame->Show();
-    frame->SetSize(1500, 800);
-    guitest::PumpUntil([&] { return frame->leftPlot->width.load() == frame->screenPanel->GetSize().GetWidth(); });
-    const int centerY = frame->leftPlot->centerY;
-    frame->leftPlot->centerY = centerY - 7;
-    frame->SetSize(1200, 800);
-    guitest::PumpUntil([&] { return frame->leftPlot->width.load() == frame->screenPanel->GetSize().GetWidth(); });
-    EXPECT_EQ(frame->leftPlot->width.load(), frame->screenPanel->GetSize().GetWidth());
-    EXPECT_EQ(frame->rightPlot->width.load(), frame->leftPlot->width.load());
-    EXPECT_EQ(frame->rightPlot->height.load(), frame->leftPlot->height.load());
-    EXPECT_EQ(frame->leftPlot->centerY, centerY - 7);
+    guitest::Pump(100);
+    Spin(frame->leftVerticalPositionSpin, 30);
+    Spin(frame->rightVerticalPositionSpin, -20);
+    ChannelPlot& left = *frame->leftPlot;
+    ChannelPlot& right = *frame->rightPlot;
+    EXPECT_EQ(left.centerY, 195);
+    EXPECT_EQ(right.centerY, 245);
+
+    // A panel of another height (as GTK gave it when the frame's minimum was
+    // too small for the content), then the 450 px one again.
+    frame->screenPanel->SetSize(900, 278);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return left.height.load() == 278; }));
+    EXPECT_EQ(left.width.load(), 900);
+    EXPECT_EQ(right.width.load(), 900);
+    EXPECT_EQ(right.height.load(), 278);
+    EXPECT_EQ(left.centerY, 139 - 30);
+    EXPECT_EQ(right.centerY, 139 + 20);
+
+    frame->Layout();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return left.height.load() == 450; }));
+    EXPECT_EQ(left.width.load(), frame->screenPanel->GetSize().GetWidth());
+    EXPECT_EQ(left.centerY, 195);
+    EXPECT_EQ(right.centerY, 245);
+    // The zero line reads 0 and the top row the full vertical size.
+    frame->UpdateReadouts(10, 195);
+    EXPECT_EQ(frame->leftVoltReadout->GetLabel(), "0.00");
+    Spin(frame->leftVerticalPositionSpin, 0);
+    frame->UpdateReadouts(10, 0);
+    EXPECT_EQ(frame->leftVoltReadout->GetLabel(), "50.00");
 }
 
 TEST_F(WorkingFrameTest, ValueChoicesConvertWithTheUnitInForce) {

@@ -140,6 +140,24 @@ TEST(ChannelPlot, ShareWorkCanvasDrawsOnTheSourcesCanvas) {
     EXPECT_EQ(left.workDC, right.workDC);
 }
 
+TEST(ChannelPlot, ZeroLineKeepsTheVerticalPositionAcrossSizes) {
+    ChannelPlot plot(1350, 278, 1350);
+    EXPECT_EQ(plot.centerY, 139);
+    plot.SetVerticalPosition(0);
+    plot.SetSize(1000, 450);
+    EXPECT_EQ(plot.width, 1000);
+    EXPECT_EQ(plot.height, 450);
+    EXPECT_EQ(plot.centerY, 225);
+    plot.SetVerticalPosition(30);
+    EXPECT_EQ(plot.centerY, 195);
+    plot.SetSize(1000, 301);  // integer half, truncated
+    EXPECT_EQ(plot.centerY, 120);
+    plot.SetVerticalPosition(-30);
+    EXPECT_EQ(plot.centerY, 180);
+    plot.SetSize(1350, 450);
+    EXPECT_EQ(plot.centerY, 255);
+}
+
 struct RenderFixture : ::testing::Test {
     ChannelPlot left{1350, 450, 1350};
     ChannelPlot right{1350, 450, 1350};
