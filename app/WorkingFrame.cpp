@@ -81,6 +81,10 @@ WorkingFrame::WorkingFrame()
       exitProcess([](int status) { std::exit(status); }),
       exitTimer(this) {
     Bind(wxEVT_TIMER, &WorkingFrame::OnExitTimer, this, exitTimer.GetId());
+    // A focused On/Off button activated from the keyboard (space, enter)
+    // sends a click; the mouse never does, as its press is consumed.
+    leftOnOffButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleTrace(leftPlot, leftOnOffButton); });
+    rightOnOffButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleTrace(rightPlot, rightOnOffButton); });
     Initialize();  // the first result is not looked at
     leftTimeInMs = rightTimeInMs = leftVoltsInMv = rightVoltsInMv = 1;
 
@@ -217,7 +221,8 @@ void WorkingFrame::OnRightSlopeChoice(wxCommandEvent&) {
 }
 
 // The press is consumed: the native button neither shows a pressed state nor
-// sends a click.
+// sends a click, so a mouse press toggles exactly once. Keyboard activation
+// arrives as the click (bound in the constructor).
 void WorkingFrame::OnLeftOnOffDown(wxMouseEvent&) { ToggleTrace(leftPlot, leftOnOffButton); }
 
 void WorkingFrame::OnRightOnOffDown(wxMouseEvent&) { ToggleTrace(rightPlot, rightOnOffButton); }

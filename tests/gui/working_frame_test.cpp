@@ -4,6 +4,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+#include <wx/uiaction.h>
 
 #include "acquisition/AcquisitionController.h"
 #include "acquisition/ChannelPlot.h"
@@ -223,6 +224,48 @@ TEST_F(WorkingFrameTest, OnOffButtonsToggleTracesAndLabels) {
     EXPECT_EQ(frame->leftOnOffButton->GetLabel(), "On");
     PressLeft(frame->rightOnOffButton);
     EXPECT_TRUE(frame->rightPlot->enabled);
+}
+
+// Real input through the display: a focused On/Off button toggles on space
+// and on enter exactly as a press does, and a mouse click toggles once.
+TEST_F(WorkingFrameTest, OnOffButtonsToggleOnceFromKeyboardAndMouse) {
+    frame->Show();
+    frame->Raise();
+    guitest::Pump(200);
+    wxUIActionSimulator sim;
+    struct Channel {
+        wxButton* button;
+        ChannelPlot* plot;
+        ChannelPlot* other;
+    };
+    for (const Channel& c : {Channel{frame->leftOnOffButton, frame->leftPlot, frame->rightPlot},
+                             Channel{frame->rightOnOffButton, frame->rightPlot, frame->leftPlot}}) {
+        SCOPED_TRACE(c.button == frame->leftOnOffButton ? "left" : "right");
+        const bool otherBefore = c.other->enabled;
+        c.button->SetFocus();
+        ASSERT_TRUE(guitest::PumpUntil([&] { return wxWindow::FindFocus() == c.button; }, 2000));
+        struct Step {
+            int key;  // 0: a mouse click on the button
+            bool enabled;
+            const char* label;
+        };
+        // Both plots start off (no capture device): the first action enables.
+        for (const Step& step : {Step{WXK_SPACE, true, "Off"}, Step{WXK_RETURN, false, "On"},
+                                 Step{0, true, "Off"}, Step{WXK_SPACE, false, "On"}}) {
+            if (step.key) {
+                c.button->SetFocus();
+                sim.Char(step.key);
+            } else {
+                sim.MouseMove(c.button->ClientToScreen(wxPoint(c.button->GetSize().x / 2, c.button->GetSize().y / 2)));
+                guitest::Pump(50);
+                sim.MouseClick();
+            }
+            guitest::Pump(200);
+            EXPECT_EQ(c.plot->enabled, step.enabled) << step.key;
+            EXPECT_EQ(c.button->GetLabel().ToStdString(), step.label) << step.key;
+        }
+        EXPECT_EQ(c.other->enabled, otherBefore);
+    }
 }
 
 TEST_F(WorkingFrameTest, GeneratorTracesReachTheScreen) {
