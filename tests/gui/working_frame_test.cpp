@@ -6,11 +6,16 @@
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 
+#include <functional>
+#include <string>
+#include <tuple>
+
 #include "acquisition/AcquisitionController.h"
 #include "acquisition/ChannelPlot.h"
 #include "acquisition/EngineReady.h"
 #include "app/WorkingFrame.h"
 #include "generators/SignalSourceFormLogic.h"
+#include "spectrum/SpectrumFrame.h"
 #include "spectrum/SpectrumPair.h"
 #include "tests/gui/GuiTestUtil.h"
 
@@ -266,6 +271,183 @@ TEST_F(WorkingFrameTest, OnOffButtonsToggleOnceFromKeyboardAndMouse) {
         }
         EXPECT_EQ(c.other->enabled, otherBefore);
     }
+}
+
+// One channel's controls and what they act on. Every handler is driven for
+// each channel in turn and must change that channel and leave the other as
+// it was, so a handler that reads or writes the other side fails.
+struct ChannelUnderTest {
+    const char* name;
+    int sign;  // +1 left, -1 right: spin values differ between the channels
+    wxChoice* verticalSize;
+    wxChoice* voltUnit;
+    wxChoice* timeBase;
+    wxChoice* timeUnit;
+    wxChoice* slope;
+    wxSpinCtrl* threshold;
+    wxSpinCtrl* verticalPosition;
+    wxSpinCtrl* horizontalPosition;
+    wxButton* spectrum;
+    wxButton* onOff;
+    ChannelPlot* plot;
+    int* timeInMs;
+    int* voltsInMv;
+    std::atomic<bool>* slopeSetting;
+    SpectrumFrame* window;
+};
+
+// What the tests read back from one channel.
+struct ChannelState {
+    double verticalSize, timeBase, threshold;
+    int centerY, offsetX, timeInMs, voltsInMv;
+    bool positiveSlope, enabled, windowShown;
+    std::string timeEntry, voltEntry, onOffLabel;
+    bool operator==(const ChannelState& o) const {
+        return std::tie(verticalSize, timeBase, threshold, centerY, offsetX, timeInMs, voltsInMv, positiveSlope,
+                        enabled, windowShown, timeEntry, voltEntry, onOffLabel) ==
+               std::tie(o.verticalSize, o.timeBase, o.threshold, o.centerY, o.offsetX, o.timeInMs, o.voltsInMv,
+                        o.positiveSlope, o.enabled, o.windowShown, o.timeEntry, o.voltEntry, o.onOffLabel);
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const ChannelState& s) {
+    return out << "verticalSize " << s.verticalSize << " timeBase " << s.timeBase << " threshold " << s.threshold
+               << " centerY " << s.centerY << " offsetX " << s.offsetX << " timeInMs " << s.timeInMs
+               << " voltsInMv " << s.voltsInMv << " positiveSlope " << s.positiveSlope << " enabled " << s.enabled
+               << " windowShown " << s.windowShown << " entries " << s.timeEntry << "/" << s.voltEntry
+               << " label " << s.onOffLabel;
+}
+
+ChannelState StateOf(const ChannelUnderTest& c) {
+    return {c.plot->verticalSize.load(),
+            c.plot->timeBase.load(),
+            c.plot->threshold.load(),
+            c.plot->centerY.load(),
+            c.plot->offsetX.load(),
+            *c.timeInMs,
+            *c.voltsInMv,
+            c.slopeSetting->load(),
+            c.plot->enabled.load(),
+            c.window->IsShown(),
+            c.timeBase->GetString(4).ToStdString(),
+            c.verticalSize->GetString(2).ToStdString(),
+            c.onOff->GetLabel().ToStdString()};
+}
+
+TEST_F(WorkingFrameTest, EachChannelsHandlersActOnThatChannelOnly) {
+    WorkingFrame& f = *frame;
+    const ChannelUnderTest channels[] = {
+        {"left", 1, f.leftVerticalSizeChoice, f.leftVoltUnitChoice, f.leftTimeBaseChoice, f.leftTimeUnitChoice,
+         f.leftSlopeChoice, f.leftThresholdSpin, f.leftVerticalPositionSpin, f.leftHorizontalPositionSpin,
+         f.leftSpectrumButton, f.leftOnOffButton, f.leftPlot, &f.leftTimeInMs, &f.leftVoltsInMv,
+         &f.controller->leftSlope, f.spectrumPair->leftWindow},
+        {"right", -1, f.rightVerticalSizeChoice, f.rightVoltUnitChoice, f.rightTimeBaseChoice, f.rightTimeUnitChoice,
+         f.rightSlopeChoice, f.rightThresholdSpin, f.rightVerticalPositionSpin, f.rightHorizontalPositionSpin,
+         f.rightSpectrumButton, f.rightOnOffButton, f.rightPlot, &f.rightTimeInMs, &f.rightVoltsInMv,
+         &f.controller->rightSlope, f.spectrumPair->rightWindow},
+    };
+    f.leftPlot->SetSize(1000, 450);
+    f.rightPlot->SetSize(1000, 450);
+
+    struct Action {
+        const char* what;
+        std::function<void(const ChannelUnderTest&)> act;
+        std::function<void(const ChannelUnderTest&, ChannelState&)> expect;  // on the acting channel's state
+    };
+    const Action actions[] = {
+        {"vertical size \"500\"", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.verticalSize, 2); },
+         [](const ChannelUnderTest&, ChannelState& s) { s.verticalSize = 0.5; }},
+        {"time base \"125\"", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.timeBase, 3); },
+         [](const ChannelUnderTest&, ChannelState& s) { s.timeBase = 0.125; }},
+        {"threshold ±120", [](const ChannelUnderTest& c) { Spin(c.threshold, 120 * c.sign); },
+         [](const ChannelUnderTest& c, ChannelState& s) { s.threshold = 0.12 * c.sign; }},
+        {"vertical position ±40", [](const ChannelUnderTest& c) { Spin(c.verticalPosition, 40 * c.sign); },
+         [](const ChannelUnderTest& c, ChannelState& s) { s.centerY = 225 - 40 * c.sign; }},
+        {"horizontal position ∓25", [](const ChannelUnderTest& c) { Spin(c.horizontalPosition, -25 * c.sign); },
+         [](const ChannelUnderTest& c, ChannelState& s) { s.offsetX = -25 * c.sign; }},
+        {"slope \"Negative\"", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.slope, 1); },
+         [](const ChannelUnderTest&, ChannelState& s) { s.positiveSlope = false; }},
+        {"slope \"Positive\"", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.slope, 0); },
+         [](const ChannelUnderTest&, ChannelState& s) { s.positiveSlope = true; }},
+        {"time unit \"Sec\"", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.timeUnit, 0); },
+         [](const ChannelUnderTest&, ChannelState& s) {
+             s.timeInMs = 0;
+             s.timeEntry = "0.25";
+         }},
+        {"volt unit \"Volts\"", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.voltUnit, 0); },
+         [](const ChannelUnderTest&, ChannelState& s) {
+             s.voltsInMv = 0;
+             s.voltEntry = "0.5";
+         }},
+        // Values chosen now are read in the channel's own new unit.
+        {"time base \"0.005\" s", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.timeBase, 1); },
+         [](const ChannelUnderTest&, ChannelState& s) { s.timeBase = 0.005; }},
+        {"vertical size \"0.1\" V", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.verticalSize, 1); },
+         [](const ChannelUnderTest&, ChannelState& s) { s.verticalSize = 0.1; }},
+        {"\"Spectrum\"",
+         [](const ChannelUnderTest& c) {
+             wxCommandEvent click(wxEVT_BUTTON, c.spectrum->GetId());
+             click.SetEventObject(c.spectrum);
+             c.spectrum->GetEventHandler()->ProcessEvent(click);
+         },
+         [](const ChannelUnderTest&, ChannelState& s) { s.windowShown = true; }},
+        {"On/Off press", [](const ChannelUnderTest& c) { PressLeft(c.onOff); },
+         [](const ChannelUnderTest&, ChannelState& s) {
+             s.enabled = true;  // both start off after the failed start
+             s.onOffLabel = "Off";
+         }},
+        {"On/Off press again", [](const ChannelUnderTest& c) { PressLeft(c.onOff); },
+         [](const ChannelUnderTest&, ChannelState& s) {
+             s.enabled = false;
+             s.onOffLabel = "On";
+         }},
+    };
+
+    for (int acting = 0; acting < 2; ++acting) {
+        const ChannelUnderTest& c = channels[acting];
+        const ChannelUnderTest& other = channels[1 - acting];
+        for (const Action& action : actions) {
+            SCOPED_TRACE(std::string(c.name) + " " + action.what);
+            ChannelState expected = StateOf(c);
+            const ChannelState otherBefore = StateOf(other);
+            action.act(c);
+            action.expect(c, expected);
+            EXPECT_EQ(StateOf(c), expected);
+            EXPECT_EQ(StateOf(other), otherBefore);
+        }
+    }
+    f.spectrumPair->HideWindows();
+}
+
+// The readouts come from the pointer's real position converted to the
+// panel's client coordinates, not from the event's own coordinates.
+TEST_F(WorkingFrameTest, MotionReadsThePointerInPanelCoordinates) {
+    frame->Show();
+    frame->Raise();
+    guitest::Pump(200);
+    ChannelPlot& left = *frame->leftPlot;
+    ChannelPlot& right = *frame->rightPlot;
+    left.SetSize(1000, 450);
+    right.SetSize(1000, 450);
+    left.timeBase = 0.002;
+    right.timeBase = 0.004;
+    right.verticalSize = 0.1;
+    right.SetVerticalPosition(-20);
+
+    const wxPoint inPanel(250, 90);
+    wxUIActionSimulator sim;
+    sim.MouseMove(frame->screenPanel->ClientToScreen(inPanel));
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return frame->screenPanel->ScreenToClient(wxGetMousePosition()) == inPanel; }, 2000));
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetEventObject(frame->screenPanel);
+    motion.SetPosition(wxPoint(7, 400));  // ignored
+    frame->screenPanel->GetEventHandler()->ProcessEvent(motion);
+
+    EXPECT_EQ(frame->leftTimeReadout->GetLabel(), "0.50");    // 2 ms / 1000 px * 250
+    EXPECT_EQ(frame->leftVoltReadout->GetLabel(), "30.00");   // 50 mV / 225 px * (225 - 90)
+    EXPECT_EQ(frame->rightTimeReadout->GetLabel(), "1.00");   // 4 ms / 1000 px * 250
+    EXPECT_EQ(frame->rightVoltReadout->GetLabel(), "68.89");  // 100 mV / 225 px * (245 - 90)
 }
 
 TEST_F(WorkingFrameTest, GeneratorTracesReachTheScreen) {
