@@ -81,10 +81,6 @@ WorkingFrame::WorkingFrame()
       exitProcess([](int status) { std::exit(status); }),
       exitTimer(this) {
     Bind(wxEVT_TIMER, &WorkingFrame::OnExitTimer, this, exitTimer.GetId());
-    // A focused On/Off button activated from the keyboard (space, enter)
-    // sends a click; the mouse never does, as its press is consumed.
-    leftOnOffButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleTrace(leftPlot, leftOnOffButton); });
-    rightOnOffButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleTrace(rightPlot, rightOnOffButton); });
     Initialize();  // the first result is not looked at
     leftTimeInMs = rightTimeInMs = leftVoltsInMv = rightVoltsInMv = 1;
 
@@ -109,6 +105,11 @@ WorkingFrame::WorkingFrame()
     controller->Start();
 
     signalSourceDialog = new SignalSourceFormLogic(this);
+
+    // A focused On/Off button activated from the keyboard (space, enter)
+    // sends a click; the mouse never does, as its press is consumed.
+    leftOnOffButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleTrace(leftPlot, leftOnOffButton); });
+    rightOnOffButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleTrace(rightPlot, rightOnOffButton); });
 }
 
 WorkingFrame::~WorkingFrame() {
