@@ -542,7 +542,7 @@ TEST_F(CapturePath, NewSessionForgetsWhatWasHeldBefore)
     kelvaro::testing::SetRunning(true);
     EXPECT_EQ(GetSpectrumLeftSamples(16384), nullptr);
     DataRequest request(0.001, 0.0);
-    EXPECT_EQ(Cut(GetSignalLeftSamples(&request)).size(), 0u);
+    EXPECT_EQ(GetSignalLeftSamples(&request), nullptr);  // nothing of the new session yet
     Feed(16384);
     EXPECT_EQ(Cut(GetSpectrumLeftSamples(16384)).size(), 16384u);
 }
