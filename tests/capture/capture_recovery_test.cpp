@@ -116,6 +116,9 @@ pulsetest::PulseDevice* DeviceLoss::pulse = nullptr;
 
 TEST_F(DeviceLoss, ServerKilledAndBackWithAnotherToneIsPickedUpAgain)
 {
+    // A sanitizer's runtime starts a helper thread of its own with the
+    // process's first thread: let that happen before counting.
+    std::thread([] {}).join();
     const int threadsBefore = Threads();
     const int descriptorsBefore = Descriptors();
 
