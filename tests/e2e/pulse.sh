@@ -79,7 +79,7 @@ pulse_play() {
 pulse_wait_signal() {
   local got
   got=$(timeout "${1:-10}" parec -d scope_tone.monitor --raw --format=s16le --rate=48000 --channels=2 \
-    --latency-msec=20 2>/dev/null | head -c 4096 | wc -c)
+    --latency-msec=20 2>/dev/null | head -c 4096 | wc -c) || true  # parec ends by SIGPIPE
   [ "$got" -eq 4096 ]
 }
 
