@@ -1,5 +1,9 @@
 #include "kelvaro/Supervisor.h"
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 namespace kelvaro {
 
 void StreamSupervisor::Start()
@@ -36,6 +40,10 @@ bool StreamSupervisor::SleepUntil(std::chrono::steady_clock::time_point until)
 // PortAudio start-up and stream open.
 void StreamSupervisor::Run()
 {
+#if defined(__linux__)
+    // Named for /proc/PID/task/*/comm (scripts/measure-supervisor).
+    pthread_setname_np(pthread_self(), "kelvaro-watch");
+#endif
     using Clock = std::chrono::steady_clock;
     bool lost = false;
     StreamProbe seen;
