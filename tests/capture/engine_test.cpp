@@ -542,9 +542,66 @@ TEST_F(CapturePath, NewSessionForgetsWhatWasHeldBefore)
     kelvaro::testing::SetRunning(true);
     EXPECT_EQ(GetSpectrumLeftSamples(16384), nullptr);
     DataRequest request(0.001, 0.0);
-    EXPECT_EQ(Cut(GetSignalLeftSamples(&request)).size(), 0u);
+    EXPECT_EQ(GetSignalLeftSamples(&request), nullptr);  // nothing of the new session yet
     Feed(16384);
     EXPECT_EQ(Cut(GetSpectrumLeftSamples(16384)).size(), 16384u);
+}
+
+// Streams closed and opened again and again (as when a lost device is
+// reopened) under readers on several threads: every block they get holds
+// frames of one stream only, unbroken.
+TEST_F(CapturePath, NoBlockSpansTwoSessions)
+{
+    // Each session's samples count its frames on top of its own number (kept
+    // below 100 so that every value is exact in a float).
+    constexpr float kSessionStep = 100000.0f;
+    std::atomic<bool> stop{false};
+    std::atomic<int> sessions{0};
+    std::thread writer([&] {
+        std::vector<float> frames(2 * 512);
+        for (int session = 1; !stop.load(); ++session) {
+            kelvaro::testing::SetRunning(true);
+            const int length = 512 * (20 + (session * 37) % 80);  // 10240 to 50688 frames
+            for (int k = 0; k < length; k += 512) {
+                for (int i = 0; i < 512; ++i)
+                    frames[2 * i] = frames[2 * i + 1] = (session % 100) * kSessionStep + static_cast<float>(k + i);
+                kelvaro::testing::AppendFrames(frames.data(), 512);
+            }
+            kelvaro::testing::SetRunning(false);
+            sessions = session;
+        }
+    });
+    auto oneSession = [&](const std::vector<float>& b) {
+        for (size_t i = 1; i < b.size(); ++i)
+            if (b[i] != b[i - 1] + 1)
+                return false;
+        return true;
+    };
+    std::atomic<int> blocks{0}, spanning{0};
+    auto reader = [&](int kind) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        while (std::chrono::steady_clock::now() < until) {
+            DataRequest request(kind == 0 ? 0.25 : 0.005, 0.0);
+            IDataResponse* block = kind == 0   ? GetSignalLeftSamples(&request)
+                                   : kind == 1 ? GetSignalRightSamples(&request)
+                                               : GetSpectrumLeftSamples(16384);
+            if (block == nullptr)
+                continue;
+            blocks++;
+            if (!oneSession(Values(block)))
+                spanning++;
+            block->Destroy();
+        }
+    };
+    std::thread a(reader, 0), b(reader, 1), c(reader, 2);
+    a.join();
+    b.join();
+    c.join();
+    stop.store(true);
+    writer.join();
+    EXPECT_GT(sessions.load(), 2);
+    EXPECT_GT(blocks.load(), 0);
+    EXPECT_EQ(spanning.load(), 0);
 }
 
 // Readers on several threads against a writer far faster than real time:
