@@ -20,6 +20,7 @@
 #include "kelvaro/BlockFactory.h"
 #include "kelvaro/CaptureFeed.h"
 #include "kelvaro/Kelvaro.h"
+#include "kelvaro/QuietLibraries.h"
 #include "kelvaro/Trigger.h"
 
 namespace {
@@ -261,6 +262,7 @@ bool OpenLocked()
 bool Initialize()
 {
     try {
+        kelvaro::SilenceAudioLibraries();
         std::lock_guard<std::mutex> lock(lifecycleMutex);
         if (stream != nullptr && Pa_IsStreamActive(stream) == 1 && history.running.load(std::memory_order_acquire))
             return true;
