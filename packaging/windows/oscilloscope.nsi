@@ -1,11 +1,13 @@
-; The Windows installer of the oscilloscope (NSIS 3, Unicode).
+; The Windows installer of the oscilloscope (NSIS 3).
 ; Built by scripts/windows-build package, which passes:
 ;   /DVERSION=1.0.0  /DEXE=path\to\oscilloscope.exe  /DOUTFILE=path\to\setup.exe
 ; Installs oscilloscope.exe under Program Files\Oscilloscope with a Start-menu
 ; shortcut and an uninstaller registered in Add/Remove Programs. For all users
 ; (administrator rights). Silent with /S; the uninstaller too.
 
-Unicode true
+; A 64-bit installer for the 64-bit program (and for Wine without 32-bit
+; support, as Debian's wine64 alone is).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"
