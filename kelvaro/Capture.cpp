@@ -26,6 +26,7 @@
 #include "kelvaro/CaptureFeed.h"
 #include "kelvaro/Kelvaro.h"
 #include "kelvaro/Supervisor.h"
+#include "kelvaro/QuietLibraries.h"
 #include "kelvaro/Trigger.h"
 
 namespace {
@@ -333,6 +334,7 @@ kelvaro::StreamSupervisor supervisor({&ProbeStream, &DropStream, &ReopenStream})
 bool Initialize()
 {
     try {
+        kelvaro::SilenceAudioLibraries();
         std::lock_guard<std::mutex> api(apiMutex);
         if (!ReopenStream())
             return false;
