@@ -246,7 +246,8 @@ TEST(SpectrumViewRealSignal, EqualSinesDrawEqualBarsAtEveryFrequency)
         int column;
     };
     const Case cases[] = {{500.0f, 85}, {1000.0f, 171}, {5000.0f, 853}, {10000.0f, 1707}, {20000.0f, 3413}};
-    const double expected = 0.1 * kBlock / 2 * std::sin(M_PI / 3) / (M_PI / 3);
+    const double third = 3.14159265358979323846 / 3;
+    const double expected = 0.1 * kBlock / 2 * std::sin(third) / third;
     for (const Case& c : cases) {
         SinusoidalSignalGenerator sine;
         sine.amplitude = 0.1f;
