@@ -28,13 +28,15 @@ public:
     // One "FFT" / "time/Freq" step: fetch a block from `provider`, compose the
     // picture. Return true when a new picture is ready (the caller then asks
     // for a repaint). Worker thread; do nothing while the canvases are pending.
+    // A step that finds the other mode chosen once it holds the lock (the
+    // choice came while it fetched) releases its block and draws nothing.
     bool DrawSpectrum(ISingleChannelDataProvider* provider);
     bool DrawFrequencyHistory(ISingleChannelDataProvider* provider);
     // Runs the step of the current mode.
     bool Step(ISingleChannelDataProvider* provider);
 
-    // Mode choice: 0 "FFT" clears the stored estimates; otherwise blanks the
-    // work picture. GUI thread.
+    // Mode choice: 0 "FFT" (which also clears the stored estimates), any
+    // other "time/Freq". Blanks the work and the displayed picture. GUI thread.
     void SelectMode(int selection);
     // Max-frequency choice: recomputes the columns (history back to zeros).
     void SelectMaxFrequency(int maxFrequency);
