@@ -8,7 +8,8 @@
 # position of the fitted sine is printed. It must stay within 1.5 pixels for
 # the clean tone and within 5 pixels with white noise of 3 % of the amplitude
 # (uniform, as sox's whitenoise at that volume); Gaussian noise with a
-# standard deviation of 1, 3 and 5 % of the amplitude is only reported. At
+# standard deviation of 3 % of the amplitude is only reported (other levels
+# can be given on the command line). At
 # 1234.5 Hz the trigger crossing falls at a different fraction of a sample in
 # every frame (a 1000 Hz tone, 96 samples a cycle, would not show it).
 #   trace_still_test.sh APP TRACE_CHECK TONE_FILE OUT [NOISE...]
@@ -17,7 +18,7 @@
 set -euo pipefail
 APP="$1"; CHECK="$2"; TONE="$3"; OUT="$4"; shift 4
 NOISES=("$@")
-[ ${#NOISES[@]} -gt 0 ] || NOISES=(0 0.03u 0.01 0.03 0.05)
+[ ${#NOISES[@]} -gt 0 ] || NOISES=(0 0.03u 0.03)
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/pulse.sh"
 
