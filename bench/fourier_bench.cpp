@@ -213,5 +213,7 @@ std::vector<std::pair<std::string, std::string>> bench::RatioPairs()
         {"BM_FourierTransformPath/1", "BM_FftwInPlace"},
         {"BM_FourierTransformPath/2", "BM_FftwInPlace"},
         {"BM_SineRefill/changed", "BM_SineRefill/unchanged"},
+        {"BM_TriggerCut/96", "BM_FindTrigger/96"},
+        {"BM_TriggerCut/24000", "BM_FindTrigger/24000"},
     };
 }

@@ -188,13 +188,9 @@ IDataResponse* SignalBlock(int channel, IDataRequest* request)
             continue;
         if (!SessionStill(session))
             return nullptr;
-        int start = kelvaro::FindTrigger(window.data(), searched, length, level, positive);
-        if (start < 0)
-            start = searched - length;  // no crossing: the latest samples
         float* out = nullptr;
         ResponseBuffer* block = kelvaro::BlockFactory::New(length, &out);
-        if (length > 0)
-            std::memcpy(out, window.data() + start, sizeof(float) * static_cast<size_t>(length));
+        kelvaro::CutTriggered(window.data(), searched, length, level, positive, out);
         return block;
     }
     return nullptr;

@@ -83,10 +83,19 @@ pulse_wait_signal() {
   [ "$got" -eq 4096 ]
 }
 
+# The pids of $1 and all its descendants, parents first.
+_pulse_tree() {
+  local child
+  echo "$1"
+  for child in $(pgrep -P "$1" 2>/dev/null); do _pulse_tree "$child"; done
+}
+
 pulse_stop_tone() {
   if [ -n "$PULSE_TONE_PID" ]; then
-    pkill -P "$PULSE_TONE_PID" 2>/dev/null || true
-    kill "$PULSE_TONE_PID" 2>/dev/null || true
+    # The player runs in a subshell of a subshell: killing only the direct
+    # children would leave pacat playing on. The loops go first, so none
+    # starts a new player.
+    kill $(_pulse_tree "$PULSE_TONE_PID") 2>/dev/null || true
     wait "$PULSE_TONE_PID" 2>/dev/null || true
     PULSE_TONE_PID=""
   fi
