@@ -36,3 +36,14 @@ void ChannelPlot::ShareWorkCanvas(ChannelPlot& source) {
     ownWork.Resize(0, 0);  // released; this plot draws on the source's canvas now
     workDC = source.workDC;
 }
+
+void ChannelPlot::SetVerticalPosition(int pixelsUp) {
+    verticalPosition = pixelsUp;
+    centerY = height.load() / 2 - pixelsUp;
+}
+
+void ChannelPlot::SetSize(int panelWidth, int panelHeight) {
+    width = panelWidth;
+    height = panelHeight;
+    centerY = panelHeight / 2 - verticalPosition.load();
+}

@@ -24,6 +24,12 @@ public:
     // From now on this plot draws on `source`'s work canvas.
     void ShareWorkCanvas(ChannelPlot& source);
 
+    // GUI thread. The zero line sits `verticalPosition` pixels above the
+    // middle of the panel: both calls set `centerY` to height / 2 minus the
+    // position, so a new panel size keeps the line where the control says.
+    void SetVerticalPosition(int pixelsUp);
+    void SetSize(int panelWidth, int panelHeight);
+
     // Asks the GUI thread to repaint the panel. Set by the window before the
     // worker starts; called on the worker thread.
     std::function<void()> requestRepaint;
@@ -32,6 +38,7 @@ public:
     std::atomic<int> height;
     const int bitmapWidth;
     std::atomic<int> centerY;
+    std::atomic<int> verticalPosition{0};  // pixels, upwards positive
     std::atomic<int> offsetX;
     std::atomic<double> timeBase;      // seconds across the screen
     std::atomic<double> threshold;     // volts

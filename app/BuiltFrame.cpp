@@ -237,6 +237,10 @@ void BuiltFrame::GrowToShowContent(wxSizer* mainSizer) {
         content.y += row.y;
     }
     const wxSize needed = ClientToWindowSize(content);
+    // The minimum never lets the box sizer squeeze the screen panel below its
+    // 450 px height or cut off a row.
+    const wxSize minimum = GetMinSize();
+    SetSizeHints(wxSize(std::max(minimum.x, needed.x), std::max(minimum.y, needed.y)), wxDefaultSize);
     const wxSize current = GetSize();
     if (needed.x > current.x || needed.y > current.y) {
         SetSize(wxSize(std::max(needed.x, current.x), std::max(needed.y, current.y)));

@@ -117,9 +117,10 @@ public:
     virtual void OnSignalSourceMenu(wxCommandEvent& event) { event.Skip(); }
 
 private:
-    // Enlarges the frame (never shrinks it) when the native control metrics
-    // make the content taller or wider than the requested size, so the
-    // readout row is not cut off at start.
+    // Raises the minimum size (800 x 553 at least) and enlarges the frame
+    // (never shrinks it) when the native control metrics make the content
+    // taller or wider, so no size the user can choose squeezes the screen
+    // panel or cuts off the readout row.
     void GrowToShowContent(wxSizer* mainSizer);
 
     // Binds (connect == true) or unbinds every handler, always in the same

@@ -3,12 +3,10 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iomanip>
 #include <sstream>
-#include <thread>
 
 #include "acquisition/AcquisitionController.h"
 #include "acquisition/ChannelPlot.h"
@@ -79,7 +77,9 @@ void ToggleTrace(ChannelPlot* plot, wxButton* button) {
 WorkingFrame::WorkingFrame()
     : BuiltFrame(nullptr, wxID_ANY, "Oscilloscope", wxDefaultPosition, wxSize(1010, 725),
                  wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
-      exitProcess([](int status) { std::exit(status); }) {
+      exitProcess([](int status) { std::exit(status); }),
+      exitTimer(this) {
+    Bind(wxEVT_TIMER, &WorkingFrame::OnExitTimer, this, exitTimer.GetId());
     Initialize();  // the first result is not looked at
     leftTimeInMs = rightTimeInMs = leftVoltsInMv = rightVoltsInMv = 1;
 
@@ -104,6 +104,11 @@ WorkingFrame::WorkingFrame()
     controller->Start();
 
     signalSourceDialog = new SignalSourceFormLogic(this);
+
+    // A focused On/Off button activated from the keyboard (space, enter)
+    // sends a click; the mouse never does, as its press is consumed.
+    leftOnOffButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleTrace(leftPlot, leftOnOffButton); });
+    rightOnOffButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleTrace(rightPlot, rightOnOffButton); });
 }
 
 WorkingFrame::~WorkingFrame() {
@@ -133,13 +138,19 @@ void WorkingFrame::RequestRepaint() {
 }
 
 void WorkingFrame::OnMainClose(wxCloseEvent&) {
+    if (closing) return;  // already leaving
+    closing = true;
     leftPlot->enabled = false;
     rightPlot->enabled = false;
     Hide();
     spectrumPair->HideWindows();
-    const auto hidden = std::chrono::steady_clock::now();
+    // Returning to the event loop lets the hides reach the display now; the
+    // process leaves from the timer.
+    exitTimer.StartOnce(kExitDelayMs);
+}
+
+void WorkingFrame::OnExitTimer(wxTimerEvent&) {
     StopWorkers();
-    std::this_thread::sleep_until(hidden + std::chrono::milliseconds(500));
     exitProcess(0);
 }
 
@@ -186,11 +197,11 @@ void WorkingFrame::OnRightThresholdSpin(wxSpinEvent&) {
 }
 
 void WorkingFrame::OnLeftVerticalPositionSpin(wxSpinEvent&) {
-    leftPlot->centerY = leftPlot->height.load() / 2 - leftVerticalPositionSpin->GetValue();
+    leftPlot->SetVerticalPosition(leftVerticalPositionSpin->GetValue());
 }
 
 void WorkingFrame::OnRightVerticalPositionSpin(wxSpinEvent&) {
-    rightPlot->centerY = rightPlot->height.load() / 2 - rightVerticalPositionSpin->GetValue();
+    rightPlot->SetVerticalPosition(rightVerticalPositionSpin->GetValue());
 }
 
 void WorkingFrame::OnLeftHorizontalPositionSpin(wxSpinEvent&) {
@@ -210,7 +221,8 @@ void WorkingFrame::OnRightSlopeChoice(wxCommandEvent&) {
 }
 
 // The press is consumed: the native button neither shows a pressed state nor
-// sends a click.
+// sends a click, so a mouse press toggles exactly once. Keyboard activation
+// arrives as the click (bound in the constructor).
 void WorkingFrame::OnLeftOnOffDown(wxMouseEvent&) { ToggleTrace(leftPlot, leftOnOffButton); }
 
 void WorkingFrame::OnRightOnOffDown(wxMouseEvent&) { ToggleTrace(rightPlot, rightOnOffButton); }
@@ -266,9 +278,8 @@ void WorkingFrame::OnScreenPaint(wxPaintEvent&) {
 
 void WorkingFrame::OnScreenSize(wxSizeEvent&) {
     if (leftPlot == nullptr || rightPlot == nullptr) return;
+    // Each plot recomputes its zero line from its kept vertical position.
     const wxSize size = screenPanel->GetSize();
-    leftPlot->width = size.GetWidth();
-    leftPlot->height = size.GetHeight();
-    rightPlot->width = leftPlot->width.load();
-    rightPlot->height = leftPlot->height.load();
+    leftPlot->SetSize(size.GetWidth(), size.GetHeight());
+    rightPlot->SetSize(size.GetWidth(), size.GetHeight());
 }

@@ -2,9 +2,10 @@
 // program and handles the main window's events. GUI thread only.
 #pragma once
 
+#include <wx/timer.h>
+
 #include <atomic>
 #include <functional>
-
 
 #include "app/BuiltFrame.h"
 #include "drawing/SurfaceBitmap.h"
@@ -23,9 +24,12 @@ public:
     // capture stream. Idempotent; runs before the process exits.
     void StopWorkers();
 
-    // How the close handler leaves the process (std::exit by default); tests
-    // replace it to observe the exit without ending the test run.
+    // How the program leaves the process after a close (std::exit by
+    // default); tests replace it to observe the exit without ending the run.
     std::function<void(int)> exitProcess;
+
+    // Time from the close request to the exit, in milliseconds.
+    static constexpr int kExitDelayMs = 500;
 
     int leftTimeInMs;
     int rightTimeInMs;
@@ -71,7 +75,14 @@ private:
     // Asks for a repaint from any thread; at most one request is pending.
     void RequestRepaint();
 
+    // Fires once, kExitDelayMs after the close request: stops the workers and
+    // leaves the process. The wait runs in the event loop, so the hidden
+    // windows leave the screen at once.
+    void OnExitTimer(wxTimerEvent& event);
+
     std::atomic<bool> repaintPending{false};
     bool workersStopped = false;
+    bool closing = false;  // a close request was handled; the exit is pending
+    wxTimer exitTimer;
     SurfaceBitmap screen;  // the view canvas as last painted
 };

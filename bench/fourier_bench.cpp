@@ -1,14 +1,18 @@
 // The spectrum's transform against FFTW on the spectrum's size (8192 complex
-// points), and the plain recurrence it reproduces.
+// points), and the plain recurrence it reproduces; the magnitudes of a block
+// of 16384 real values (transform and split step) against FFTW's real
+// transform.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "bench/Ratios.h"
 #include "spectrum/FourierTransform.h"
+#include "spectrum/RealSpectrum.h"
 
 namespace {
 
@@ -134,6 +138,67 @@ void BM_FftwOutOfPlace(benchmark::State& state)
 }
 BENCHMARK(BM_FftwOutOfPlace);
 
+// The "FFT" step's arithmetic: 16384 real values packed as 8192 complex
+// points, transformed, split into the magnitudes of the real spectrum's bins
+// 0 to 4095, in place as the step does it (input copy included).
+constexpr std::size_t kRealValues = 2 * kPoints;
+constexpr std::size_t kDrawnBins = kRealValues / 4;
+
+void BM_RealSpectrum(benchmark::State& state)
+{
+    const std::vector<double> input = Input();
+    std::vector<double> data(input.size());
+    FourierTransform(data.data(), kPoints);
+    RealSpectrumMagnitudes(data.data(), kRealValues, data.data(), kDrawnBins);  // tables built outside
+    for (auto _ : state) {
+        std::memcpy(data.data(), input.data(), sizeof(double) * input.size());
+        FourierTransform(data.data(), kPoints);
+        RealSpectrumMagnitudes(data.data(), kRealValues, data.data(), kDrawnBins);
+        benchmark::DoNotOptimize(data.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RealSpectrum);
+
+// The split step alone, from the transform's bins to 4096 magnitudes.
+void BM_RealSpectrumSplit(benchmark::State& state)
+{
+    std::vector<double> bins = Input();
+    FourierTransform(bins.data(), kPoints);
+    std::vector<double> magnitudes(kDrawnBins);
+    RealSpectrumMagnitudes(bins.data(), kRealValues, magnitudes.data(), kDrawnBins);
+    for (auto _ : state) {
+        RealSpectrumMagnitudes(bins.data(), kRealValues, magnitudes.data(), kDrawnBins);
+        benchmark::DoNotOptimize(magnitudes.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RealSpectrumSplit);
+
+// FFTW's real-to-complex transform of the same 16384 values (planned with
+// FFTW_MEASURE, out of place, no copy) and the same 4096 magnitudes.
+void BM_FftwRealSpectrum(benchmark::State& state)
+{
+    const std::vector<double> input = Input();
+    auto* in = static_cast<double*>(fftw_malloc(sizeof(double) * kRealValues));
+    auto* out = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * (kRealValues / 2 + 1)));
+    fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(kRealValues), in, out, FFTW_MEASURE);
+    std::memcpy(in, input.data(), sizeof(double) * kRealValues);
+    std::vector<double> magnitudes(kDrawnBins);
+    for (auto _ : state) {
+        fftw_execute(plan);
+        for (std::size_t k = 0; k < kDrawnBins; ++k) {
+            magnitudes[k] = std::sqrt(out[k][0] * out[k][0] + out[k][1] * out[k][1]);
+        }
+        benchmark::DoNotOptimize(magnitudes.data());
+        benchmark::ClobberMemory();
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(out);
+    fftw_free(in);
+}
+BENCHMARK(BM_FftwRealSpectrum);
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> bench::RatioPairs()
@@ -142,9 +207,13 @@ std::vector<std::pair<std::string, std::string>> bench::RatioPairs()
         {"BM_FourierTransform", "BM_FftwInPlace"},
         {"BM_FourierTransform", "BM_FftwOutOfPlace"},
         {"BM_FourierTransformReference", "BM_FourierTransform"},
+        {"BM_RealSpectrum", "BM_FftwRealSpectrum"},
+        {"BM_RealSpectrumSplit", "BM_FourierTransform"},
         {"BM_FourierTransformPath/0", "BM_FftwInPlace"},
         {"BM_FourierTransformPath/1", "BM_FftwInPlace"},
         {"BM_FourierTransformPath/2", "BM_FftwInPlace"},
         {"BM_SineRefill/changed", "BM_SineRefill/unchanged"},
+        {"BM_TriggerCut/96", "BM_FindTrigger/96"},
+        {"BM_TriggerCut/24000", "BM_FindTrigger/24000"},
     };
 }

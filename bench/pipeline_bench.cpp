@@ -223,4 +223,49 @@ void BM_FindTrigger(benchmark::State& state)
 }
 BENCHMARK(BM_FindTrigger)->Arg(96)->Arg(24000)->Unit(benchmark::kMicrosecond);
 
+// The same search followed by the block's interpolation from the crossing:
+// what the engine does for each triggered block.
+void BM_TriggerCut(benchmark::State& state)
+{
+    const int blockLength = static_cast<int>(state.range(0));
+    const int held = 64000;
+    std::vector<float> samples(static_cast<std::size_t>(held));
+    std::mt19937 engine(7u);
+    std::normal_distribution<float> noise(0.0f, 0.005f);
+    for (int k = 0; k < held; ++k) {
+        samples[static_cast<std::size_t>(k)] =
+            kAmplitude * static_cast<float>(std::sin(2.0 * 3.141592653589793 * kFrequency * k / 96000.0)) +
+            noise(engine);
+    }
+    const int window = kelvaro::TriggerWindow(held, blockLength);
+    const float* searched = samples.data() + (held - window);
+    std::vector<float> out(static_cast<std::size_t>(blockLength));
+    for (auto _ : state) {
+        kelvaro::CutTriggered(searched, window, blockLength, 0.001f, true, out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::to_string(window) + " samples searched");
+}
+BENCHMARK(BM_TriggerCut)->Arg(96)->Arg(24000)->Unit(benchmark::kMicrosecond);
+
+// The interpolation alone, from a start between two samples.
+void BM_CutAt(benchmark::State& state)
+{
+    const int blockLength = static_cast<int>(state.range(0));
+    const int held = blockLength + 2;
+    std::vector<float> samples(static_cast<std::size_t>(held));
+    for (int k = 0; k < held; ++k) {
+        samples[static_cast<std::size_t>(k)] =
+            kAmplitude * static_cast<float>(std::sin(2.0 * 3.141592653589793 * kFrequency * k / 96000.0));
+    }
+    std::vector<float> out(static_cast<std::size_t>(blockLength));
+    for (auto _ : state) {
+        kelvaro::CutAt(samples.data(), held, 0.37, blockLength, out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CutAt)->Arg(96)->Arg(24000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

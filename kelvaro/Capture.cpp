@@ -3,8 +3,13 @@
 //
 // Threads: PortAudio's callback thread is the only writer of the history. The
 // acquisition worker, both spectrum workers and the GUI thread read it at the
-// same time without locks. Initialize() and Shutdown() serialise among
-// themselves with a mutex that neither the callback nor a reader ever takes.
+// same time without locks. Initialize(), Shutdown() and the stream supervisor
+// (Supervisor.h), which reopens a lost stream, serialise their PortAudio calls
+// with a mutex that neither the callback nor a reader ever takes.
+//
+// Sessions: each opened stream is a session. Frames of earlier sessions stay
+// in the rings but are never handed out again; a block is cut from one
+// session only, and none is handed out once its session has ended.
 
 #include <portaudio.h>
 
@@ -20,6 +25,8 @@
 #include "kelvaro/BlockFactory.h"
 #include "kelvaro/CaptureFeed.h"
 #include "kelvaro/Kelvaro.h"
+#include "kelvaro/Supervisor.h"
+#include "kelvaro/QuietLibraries.h"
 #include "kelvaro/Trigger.h"
 
 namespace {
@@ -65,6 +72,7 @@ History history;
 std::mutex lifecycleMutex;
 PaStream* stream = nullptr;
 bool portAudioReady = false;
+uint64_t streamsOpened = 0;
 
 // The callback's work: copy the frames into the rings and publish them.
 // No locks, allocation, logging or system calls in here.
@@ -118,12 +126,22 @@ bool CopyRecent(int channel, uint64_t end, int n, float* out)
     return history.claimed.load(std::memory_order_relaxed) - from <= kRingFrames;
 }
 
-// Frames of the current session that are safe to read at publish position `end`.
-int HeldAt(uint64_t end)
+// Frames of the session that began at `start` that are safe to read at publish
+// position `end`. The caller loads `end` (acquire) before `start`: frames of a
+// newer session in [.., end) then imply that `start` is that session's.
+int HeldAt(uint64_t end, uint64_t start)
 {
-    const uint64_t start = history.sessionStart.load(std::memory_order_relaxed);
     const uint64_t held = end > start ? end - start : 0;
     return static_cast<int>(std::min<uint64_t>(held, kMaxBlock + kelvaro::kTriggerSearchSpan));
+}
+
+// After a copy: true when the session that began at `start` still runs, so
+// the block holds frames of a live session only.
+bool SessionStill(uint64_t start)
+{
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return history.running.load(std::memory_order_relaxed) &&
+           history.sessionStart.load(std::memory_order_relaxed) == start;
 }
 
 int BlockLength(double timeBase)
@@ -156,20 +174,23 @@ IDataResponse* SignalBlock(int channel, IDataRequest* request)
     thread_local std::vector<float> window;
     for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
         const uint64_t end = history.published.load(std::memory_order_acquire);
-        const int held = HeldAt(end);
+        const uint64_t session = history.sessionStart.load(std::memory_order_relaxed);
+        const int held = HeldAt(end, session);
+        // Nothing of this session yet (a stream just opened or reopened):
+        // no block, so the trace holds its last picture.
+        if (held == 0)
+            return nullptr;
         const int length = std::min(wanted, held);
         const int searched = kelvaro::TriggerWindow(held, length);
         if (window.size() < static_cast<size_t>(searched))
             window.resize(searched);
         if (!CopyRecent(channel, end, searched, window.data()))
             continue;
-        int start = kelvaro::FindTrigger(window.data(), searched, length, level, positive);
-        if (start < 0)
-            start = searched - length;  // no crossing: the latest samples
+        if (!SessionStill(session))
+            return nullptr;
         float* out = nullptr;
         ResponseBuffer* block = kelvaro::BlockFactory::New(length, &out);
-        if (length > 0)
-            std::memcpy(out, window.data() + start, sizeof(float) * static_cast<size_t>(length));
+        kelvaro::CutTriggered(window.data(), searched, length, level, positive, out);
         return block;
     }
     return nullptr;
@@ -181,7 +202,8 @@ IDataResponse* SpectrumBlock(int channel, int count)
         return nullptr;
     for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
         const uint64_t end = history.published.load(std::memory_order_acquire);
-        if (HeldAt(end) < count)
+        const uint64_t session = history.sessionStart.load(std::memory_order_relaxed);
+        if (HeldAt(end, session) < count)
             return nullptr;
         uint64_t previous = history.lastSpectrum[channel].load(std::memory_order_relaxed);
         if (previous != 0 && end - previous < kSpectrumSpacing)
@@ -191,6 +213,10 @@ IDataResponse* SpectrumBlock(int channel, int count)
         if (!CopyRecent(channel, end, count, out)) {
             block->Destroy();
             continue;
+        }
+        if (!SessionStill(session)) {
+            block->Destroy();
+            return nullptr;
         }
         // Another reader of the same channel got in first: this one waits
         // for the next 1/60 s like any early caller.
@@ -240,6 +266,7 @@ bool OpenLocked()
     input.hostApiSpecificStreamInfo = nullptr;
 
     BeginSession();
+    ++streamsOpened;
     PaStream* opened = nullptr;
     if (Pa_OpenStream(&opened, &input, nullptr, kSampleRate, paFramesPerBufferUnspecified, paNoFlag, OnFrames,
                       nullptr) != paNoError)
@@ -256,19 +283,59 @@ bool OpenLocked()
     return true;
 }
 
+// Under lifecycleMutex.
+bool StreamRunsLocked()
+{
+    return stream != nullptr && Pa_IsStreamActive(stream) == 1 && history.running.load(std::memory_order_acquire);
+}
+
+// The supervisor's operations (see StreamControl).
+kelvaro::StreamProbe ProbeStream()
+{
+    std::lock_guard<std::mutex> lock(lifecycleMutex);
+    kelvaro::StreamProbe probe;
+    probe.failed = !StreamRunsLocked();
+    probe.session = streamsOpened;
+    probe.published = history.published.load(std::memory_order_relaxed);
+    probe.delivered = probe.published > history.sessionStart.load(std::memory_order_relaxed);
+    return probe;
+}
+
+void DropStream()
+{
+    std::lock_guard<std::mutex> lock(lifecycleMutex);
+    CloseLocked();
+}
+
+bool ReopenStream()
+{
+    std::lock_guard<std::mutex> lock(lifecycleMutex);
+    if (StreamRunsLocked())
+        return true;
+    CloseLocked();
+    if (OpenLocked())
+        return true;
+    CloseLocked();
+    return false;
+}
+
+// Serialises Initialize() and Shutdown(), which start and stop the supervisor.
+// Taken before lifecycleMutex, never by the supervisor.
+std::mutex apiMutex;
+// Declared after everything it uses, so that at exit it is stopped first.
+kelvaro::StreamSupervisor supervisor({&ProbeStream, &DropStream, &ReopenStream});
+
 }  // namespace
 
 bool Initialize()
 {
     try {
-        std::lock_guard<std::mutex> lock(lifecycleMutex);
-        if (stream != nullptr && Pa_IsStreamActive(stream) == 1 && history.running.load(std::memory_order_acquire))
-            return true;
-        CloseLocked();
-        if (OpenLocked())
-            return true;
-        CloseLocked();
-        return false;
+        kelvaro::SilenceAudioLibraries();
+        std::lock_guard<std::mutex> api(apiMutex);
+        if (!ReopenStream())
+            return false;
+        supervisor.Start();
+        return true;
     } catch (...) {
         return false;
     }
@@ -277,6 +344,8 @@ bool Initialize()
 void Shutdown()
 {
     try {
+        std::lock_guard<std::mutex> api(apiMutex);
+        supervisor.Stop();
         std::lock_guard<std::mutex> lock(lifecycleMutex);
         CloseLocked();
     } catch (...) {

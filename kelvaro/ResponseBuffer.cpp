@@ -178,10 +178,7 @@ IDataResponse* ResponseBuffer::GetBufferWithLoopSize(int loopSize, float thresho
     const float* held = impl->Data();
     const int window = kelvaro::TriggerWindow(impl->count, n);
     const float* searched = held + (impl->count - window);
-    int start = kelvaro::FindTrigger(searched, window, n, threshold, GetSlope());
-    if (start < 0)
-        start = window - n;  // no crossing: run free on the latest values
-    std::memcpy(out, searched + start, sizeof(float) * static_cast<size_t>(n));
+    kelvaro::CutTriggered(searched, window, n, threshold, GetSlope(), out);
     return block;
 }
 

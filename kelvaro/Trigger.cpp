@@ -1,7 +1,9 @@
 #include "kelvaro/Trigger.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace kelvaro {
 
@@ -21,6 +23,63 @@ struct Crossing {
 // The slope is handled by mirroring: a falling crossing of t is a rising
 // crossing of -t by the negated signal.
 inline float Oriented(const float* samples, int i, float sign) { return sign * samples[i]; }
+
+// The monotone cubic (Fritsch-Carlson, in its harmonic-mean form): the slope
+// at a sample is 0 where the signal turns (the differences on its two sides
+// disagree in sign) and otherwise the harmonic mean of those differences,
+// which is at most twice the smaller one; with slopes that small each piece
+// between two samples is monotone, so it stays between them.
+inline float Slope(float before, float after)
+{
+    // Written without branches so that loops over samples vectorise: p + |p|
+    // is 2p where the sides agree and 0 where they do not, and the smallest
+    // normal float keeps 0 / 0 away on flat stretches.
+    const float p = before * after;
+    const float mean = (p + std::fabs(p)) / (std::fabs(before) + std::fabs(after) + FLT_MIN);
+    return std::copysign(mean, before);
+}
+
+// Hermite weights for one position `f` within every piece.
+struct Weights {
+    float h01, h10, h11;
+    explicit Weights(float f)
+        : h01(f * f * (3.0f - 2.0f * f)), h10(f * (1.0f - f) * (1.0f - f)), h11(f * f * (f - 1.0f))
+    {
+    }
+};
+
+// The piece between y0 and y1 at the weights' position; ym and y2 are the
+// samples on either side.
+inline float Piece(float ym, float y0, float y1, float y2, const Weights& w)
+{
+    const float mid = y1 - y0;
+    const float v = y0 + w.h01 * mid + w.h10 * Slope(y0 - ym, mid) + w.h11 * Slope(mid, y2 - y1);
+    // Rounding must not take the value past either sample.
+    const float lo = y0 < y1 ? y0 : y1;
+    const float hi = y0 < y1 ? y1 : y0;
+    const float above = v > lo ? v : lo;
+    return above < hi ? above : hi;
+}
+
+// Where the piece from samples[i - 1] below `level` to samples[i] at or
+// above it (oriented) reaches `level`, as a fractional index in (i - 1, i].
+double PieceCrossing(const float* samples, int count, int i, float level, float sign)
+{
+    const float y0 = Oriented(samples, i - 1, sign), y1 = Oriented(samples, i, sign);
+    // Beyond the data the curve continues with the piece's own slope.
+    const float ym = i >= 2 ? Oriented(samples, i - 2, sign) : 2.0f * y0 - y1;
+    const float y2 = i + 1 < count ? Oriented(samples, i + 1, sign) : 2.0f * y1 - y0;
+    // Bisection: the piece rises monotonically from y0 to y1.
+    double lo = 0.0, hi = 1.0;
+    for (int step = 0; step < 24; ++step) {
+        const double f = 0.5 * (lo + hi);
+        if (Piece(ym, y0, y1, y2, Weights(static_cast<float>(f))) < level)
+            lo = f;
+        else
+            hi = f;
+    }
+    return (i - 1) + hi;
+}
 
 // Where the least-squares line through samples [from, to] reaches `level`,
 // as a fractional index; false when the line does not rise.
@@ -70,15 +129,16 @@ double Roughness(const float* samples, int from, int to, float sign)
     return n > 0 ? std::sqrt(sum / n) : 0.0;
 }
 
-// Block start for an armed crossing. A clean crossing starts on its first
-// sample past the threshold. With noise the signal wanders across the
-// threshold near its true crossing and that first sample jitters from capture
-// to capture; the crossing of a line fitted through the stretch averages the
-// noise out. The first fit finds the stretch, a second one over a span
-// centred on it (so of the same extent relative to the signal every time)
-// places the crossing, and the block starts at the first sample after it.
-int Place(const float* samples, int count, const Crossing& c, float level, float upper, float sign)
+// Crossing time for an armed crossing. A clean crossing is placed between
+// its two samples, where the interpolation reaches the threshold. With noise
+// the signal wanders across the threshold near its true crossing and its
+// samples jitter from capture to capture; the crossing of a line fitted
+// through the stretch averages the noise out. The first fit finds the
+// stretch, a second one over a span centred on it (so of the same extent
+// relative to the signal every time) places the crossing.
+double Place(const float* samples, int count, const Crossing& c, float level, float upper, float sign)
 {
+    const auto clean = [&] { return PieceCrossing(samples, count, c.first, level, sign); };
     int end = c.first;
     const int endLimit = std::min(count - 1, c.first + std::max(c.first - c.armed, 1) + kFitSpan);
     while (end < endLimit && Oriented(samples, end, sign) < upper)
@@ -92,10 +152,10 @@ int Place(const float* samples, int count, const Crossing& c, float level, float
 
     double rough = 0, slope = 0;
     if (!FitLine(samples, from, end, level, sign, &rough, &slope))
-        return c.first;
+        return clean();
     // Clean: noise moves the crossing by well under a sample.
     if (passes <= 1 && Roughness(samples, from, end, sign) < kCleanRoughness * slope)
-        return c.first;
+        return clean();
 
     const double span = 2.0 * (upper - level) / slope;
     const double region = std::max(end - from, 2);
@@ -106,10 +166,10 @@ int Place(const float* samples, int count, const Crossing& c, float level, float
     double fine = rough;
     if (!FitLine(samples, std::max(0, centre - half), std::min(count - 1, centre + half), level, sign, &fine))
         fine = rough;
-    // A clean crossing placed by the fit next to its own sample keeps it.
-    if (passes <= 1 && fine > c.first - 1.15 && fine < c.first + 0.15)
-        return c.first;
-    return std::clamp(static_cast<int>(std::ceil(fine)), 1, count - 1);
+    // The fit stands even where it lands right next to the two samples
+    // around the crossing: with noise, their own crossing jitters several
+    // times more than the fit's.
+    return std::clamp(fine, 0.0, count - 1.0);
 }
 
 }  // namespace
@@ -123,7 +183,7 @@ int TriggerWindow(int held, int blockLength)
     return blockLength + std::min(kTriggerSearchSpan, held - blockLength);
 }
 
-int FindTrigger(const float* samples, int count, int blockLength, float threshold, bool positive)
+double FindTrigger(const float* samples, int count, int blockLength, float threshold, bool positive)
 {
     if (samples == nullptr || count < 2 || blockLength < 0 || blockLength > count || !std::isfinite(threshold))
         return -1;
@@ -184,11 +244,53 @@ int FindTrigger(const float* samples, int count, int blockLength, float threshol
     for (const Crossing& c : {latest, previous}) {
         if (c.first < 0)
             continue;
-        const int start = Place(samples, count, c, level, upper, sign);
+        const double start = Place(samples, count, c, level, upper, sign);
         if (start <= lastStart)
             return start;
     }
     return -1;
+}
+
+void CutAt(const float* samples, int count, double start, int n, float* out)
+{
+    if (samples == nullptr || n <= 0 || n > count)
+        return;
+    // Out-of-range (or NaN) starts are pulled in rather than read past the data.
+    const double latest = count - n;
+    start = start >= 0.0 ? std::min(start, latest) : (start < 0.0 ? 0.0 : latest);
+    const int first = static_cast<int>(std::floor(start));
+    const float f = static_cast<float>(start - first);
+    if (!(f > 0.0f) || first + n >= count) {
+        std::memcpy(out, samples + first, sizeof(float) * static_cast<size_t>(n));
+        return;
+    }
+    // Piece k joins samples first + k and first + k + 1 and needs one sample
+    // on either side; where the data ends the curve continues straight.
+    const Weights w(f);
+    const float* x = samples + first;
+    int k = 0;
+    if (first == 0) {
+        out[0] = Piece(2.0f * x[0] - x[1], x[0], x[1], first + 2 < count ? x[2] : 2.0f * x[1] - x[0], w);
+        k = 1;
+    }
+    const int inner = std::min(n, count - first - 2);  // pieces with a sample after their end
+    for (; k < inner; ++k)
+        out[k] = Piece(x[k - 1], x[k], x[k + 1], x[k + 2], w);
+    for (; k < n; ++k)
+        out[k] = Piece(x[k - 1], x[k], x[k + 1], 2.0f * x[k + 1] - x[k], w);
+}
+
+void CutTriggered(const float* samples, int count, int n, float threshold, bool positive, float* out)
+{
+    if (samples == nullptr || n <= 0 || n > count)
+        return;
+    const double start = FindTrigger(samples, count, n, threshold, positive);
+    if (start < 0) {
+        // No crossing: run free on the latest samples.
+        std::memcpy(out, samples + (count - n), sizeof(float) * static_cast<size_t>(n));
+        return;
+    }
+    CutAt(samples, count, start, n, out);
 }
 
 }  // namespace kelvaro

@@ -22,15 +22,29 @@ constexpr float kHysteresisFloor = 1e-4f;
 // `blockLength`: the block plus kTriggerSearchSpan, within what is held.
 int TriggerWindow(int held, int blockLength);
 
-// Start index, within samples[0, count), of the block of `blockLength` samples
-// that begins at the latest crossing of `threshold` in the slope direction
-// (rising when `positive`) that still has the whole block after it; -1 when
-// there is no armed crossing (the caller then runs free and takes the latest
-// samples) or the arguments leave no room for a block. On a clean signal the
-// returned sample is the first one at or beyond the threshold; on a noisy one
-// it is the first after the crossing of a line fitted through the noise. The
-// margin that arms the trigger is placed on the side the signal comes from.
-// Reads only samples[0, count).
-int FindTrigger(const float* samples, int count, int blockLength, float threshold, bool positive);
+// Time, as a fractional index into samples[0, count), of the latest crossing
+// of `threshold` in the slope direction (rising when `positive`) that still
+// has a whole block of `blockLength` sample periods after it (the result is
+// at most count - blockLength); -1 when there is no armed crossing (the
+// caller then runs free and takes the latest samples) or the arguments leave
+// no room for a block. On a clean signal the crossing lies between the last
+// sample before the threshold and the first at or beyond it, where the
+// interpolation of CutAt reaches the threshold; on a noisy one it is the
+// crossing of a line fitted through the noise. The margin that arms the
+// trigger is placed on the side the signal comes from. Reads only
+// samples[0, count).
+double FindTrigger(const float* samples, int count, int blockLength, float threshold, bool positive);
+
+// Writes the signal at times start + k, k = 0 .. n - 1, to out[0, n): the
+// samples themselves when `start` is whole, otherwise a monotone cubic
+// (Fritsch-Carlson) through them, which never leaves the range of the two
+// samples around each time, so edges and clipping show no ringing. Needs
+// 0 <= start <= count - n; reads only samples[0, count).
+void CutAt(const float* samples, int count, double start, int n, float* out);
+
+// The block of `n` values for the screen: from the trigger crossing that
+// FindTrigger finds, by CutAt; without one, the latest `n` samples as they
+// are. Needs 0 <= n <= count.
+void CutTriggered(const float* samples, int count, int n, float threshold, bool positive, float* out);
 
 }  // namespace kelvaro

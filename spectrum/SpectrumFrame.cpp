@@ -147,6 +147,8 @@ void SpectrumFrame::BuildCanvasesOnce() {
 void SpectrumFrame::OnModeChoice(wxCommandEvent&) {
     const int selection = modeChoice->GetSelection();
     view.SelectMode(selection);
+    // The blanked picture reaches the screen also on a frozen window.
+    canvasPanel->Refresh(false);
     if (selection != 0) captionText->SetLabel(wxT("Frequency"));
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "spectrum/FourierTransform.h"
+#include "spectrum/RealSpectrum.h"
 
 namespace {
 
@@ -103,22 +104,28 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider)
         return false;
     }
 
-    // blockLength values taken as blockLength / 2 interleaved complex points.
-    FourierTransform(samples.data(), static_cast<std::size_t>(blockLength / 2));
+    // The blockLength real values go through the complex transform packed as
+    // blockLength / 2 points; the split step turns its bins into the spectrum
+    // of the real block, |X[k]| for bin k (sampleRate / blockLength Hz wide),
+    // written over the start of `samples`. Bins beyond the canvas would only
+    // be clipped away, so they are not computed at all.
+    const int bins = blockLength / 4;
+    const int visibleBins = std::min(bins, canvasWidth);
+    const std::size_t length = static_cast<std::size_t>(blockLength);
+    FourierTransform(samples.data(), length / 2);
+    RealSpectrumMagnitudes(samples.data(), length, samples.data(), static_cast<std::size_t>(visibleBins));
 
     const double barScale = scale.load();
-    const int bins = blockLength / 4;
     std::lock_guard<std::mutex> lock(canvasLock);
+    if (!fftMode.load()) {
+        return false;  // "time/Freq" was chosen while this step fetched
+    }
     workCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
-    // One bar per bin, bin i in column i; bins beyond the canvas would only
-    // be clipped away, so they are not drawn at all.
-    const int visibleBins = std::min(bins, canvasWidth);
+    // One bar per bin, bin i in column i.
     for (int i = 0; i < visibleBins; ++i) {
-        const double re = samples[2 * static_cast<std::size_t>(i)];
-        const double im = samples[2 * static_cast<std::size_t>(i) + 1];
         // The magnitude is truncated before it is scaled; both conversions
         // saturate, so huge or NaN magnitudes give a full or an empty bar.
-        const int magnitude = SaturateToPixel(std::sqrt(re * re + im * im));
+        const int magnitude = SaturateToPixel(samples[static_cast<std::size_t>(i)]);
         const int y = SaturateToPixel(static_cast<double>(canvasHeight) - static_cast<double>(magnitude) * barScale);
         workCanvas.DrawLine(i, canvasHeight, i, y);
     }
@@ -157,6 +164,9 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider)
     }
 
     std::lock_guard<std::mutex> lock(canvasLock);
+    if (fftMode.load()) {
+        return false;  // "FFT" was chosen while this step fetched
+    }
     const float frequency = static_cast<float>(static_cast<double>(cycles) / blockSeconds);
     const int length = SaturateToPixel(static_cast<double>(frequency) / kHertzPerPixel);
 
@@ -185,7 +195,14 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider)
 
 void SpectrumView::Published(int top, int bottom)
 {
+    CatchUpRows();
     ++pictureNumber;
+    rowsKnownFor = pictureNumber;
+    WidenRows(top, bottom);
+}
+
+void SpectrumView::WidenRows(int top, int bottom)
+{
     top = std::max(top, 0);
     bottom = std::min(bottom, canvasHeight);
     if (top >= bottom) {
@@ -204,8 +221,18 @@ void SpectrumView::Published(int top, int bottom)
     widen(repaintTop, repaintBottom);
 }
 
+void SpectrumView::CatchUpRows()
+{
+    // A picture counted without saying which rows changed: all of them.
+    if (rowsKnownFor != pictureNumber) {
+        rowsKnownFor = pictureNumber;
+        WidenRows(0, canvasHeight);
+    }
+}
+
 void SpectrumView::TakeRowsToCopy(int& top, int& bottom)
 {
+    CatchUpRows();
     top = copyTop;
     bottom = copyBottom;
     copyTop = copyBottom = 0;
@@ -213,6 +240,7 @@ void SpectrumView::TakeRowsToCopy(int& top, int& bottom)
 
 void SpectrumView::TakeRowsToRepaint(int& top, int& bottom)
 {
+    CatchUpRows();
     top = repaintTop;
     bottom = repaintBottom;
     repaintTop = repaintBottom = 0;
@@ -220,17 +248,18 @@ void SpectrumView::TakeRowsToRepaint(int& top, int& bottom)
 
 void SpectrumView::SelectMode(int selection)
 {
-    if (selection == 0) {
-        fftMode.store(true);
-        std::lock_guard<std::mutex> lock(canvasLock);
+    const bool fft = selection == 0;
+    // Stored before the lock is taken: a step that still holds a block of
+    // the other mode sees the new mode once it has the lock and drops it.
+    fftMode.store(fft);
+    std::lock_guard<std::mutex> lock(canvasLock);
+    if (fft) {
         std::fill(history.begin(), history.end(), 0.0);
-    } else {
-        fftMode.store(false);
-        // Only the work picture goes black: the display keeps the last "FFT"
-        // picture above the band until it is overdrawn.
-        std::lock_guard<std::mutex> lock(canvasLock);
-        workCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
     }
+    // Nothing the mode that was left drew stays on either picture.
+    workCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
+    displayCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
+    ++pictureNumber;
 }
 
 void SpectrumView::SelectMaxFrequency(int maxFrequency)

@@ -28,13 +28,15 @@ public:
     // One "FFT" / "time/Freq" step: fetch a block from `provider`, compose the
     // picture. Return true when a new picture is ready (the caller then asks
     // for a repaint). Worker thread; do nothing while the canvases are pending.
+    // A step that finds the other mode chosen once it holds the lock (the
+    // choice came while it fetched) releases its block and draws nothing.
     bool DrawSpectrum(ISingleChannelDataProvider* provider);
     bool DrawFrequencyHistory(ISingleChannelDataProvider* provider);
     // Runs the step of the current mode.
     bool Step(ISingleChannelDataProvider* provider);
 
-    // Mode choice: 0 "FFT" clears the stored estimates; otherwise blanks the
-    // work picture. GUI thread.
+    // Mode choice: 0 "FFT" (which also clears the stored estimates), any
+    // other "time/Freq". Blanks the work and the displayed picture. GUI thread.
     void SelectMode(int selection);
     // Max-frequency choice: recomputes the columns (history back to zeros).
     void SelectMaxFrequency(int maxFrequency);
@@ -68,7 +70,8 @@ public:
     // Rows of displayCanvas changed since they were last taken, as a range
     // [top, bottom) (empty when top >= bottom), kept twice: once for the
     // copy that a paint takes, once for the area a repaint request covers.
-    // Caller holds canvasLock for both.
+    // A change of pictureNumber made without naming rows counts as a change
+    // of every row. Caller holds canvasLock for both.
     void TakeRowsToCopy(int& top, int& bottom);
     void TakeRowsToRepaint(int& top, int& bottom);
 
@@ -81,9 +84,12 @@ private:
     // Counts a new picture whose rows [top, bottom) changed. Caller holds
     // canvasLock.
     void Published(int top, int bottom);
+    void WidenRows(int top, int bottom);
+    void CatchUpRows();
 
     int copyTop = 0, copyBottom = 0;
     int repaintTop = 0, repaintBottom = 0;
+    unsigned rowsKnownFor = 0;  // the pictureNumber the two ranges account for
 
     // Copies a block from `provider` into `samples` (zeros after its end) and
     // releases it; the number of values read, or -1 when there is nothing to

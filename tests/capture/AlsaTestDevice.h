@@ -168,6 +168,11 @@ public:
     RealTimeDrain(const RealTimeDrain&) = delete;
     RealTimeDrain& operator=(const RealTimeDrain&) = delete;
 
+    // While held nothing is read: once the pipe is full the capture stalls
+    // without an error, as a device that stops delivering frames. Released,
+    // reading goes on in real time from then (no catching up).
+    void Hold(bool hold) { held.store(hold); }
+
     ~RealTimeDrain()
     {
         stop.store(true);
@@ -192,10 +197,21 @@ private:
                     continue;
                 break;
             }
-            const auto start = std::chrono::steady_clock::now();
+            auto start = std::chrono::steady_clock::now();
             int64_t taken = 0;  // bytes
             bool open = true;
+            bool wasHeld = false;
             while (open && !stop.load()) {
+                if (held.load()) {
+                    wasHeld = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    continue;
+                }
+                if (wasHeld) {
+                    wasHeld = false;
+                    start = std::chrono::steady_clock::now();
+                    taken = 0;
+                }
                 const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 const int64_t due = static_cast<int64_t>(elapsed * kRate) * static_cast<int64_t>(kFrameBytes) - taken;
                 if (due <= 0) {
@@ -218,6 +234,7 @@ private:
 
     std::string pipe;
     std::atomic<bool> stop{false};
+    std::atomic<bool> held{false};
     std::atomic<bool> done{false};
     std::thread worker;
 };

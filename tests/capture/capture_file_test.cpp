@@ -2,6 +2,7 @@
 // tones in real time: the engine must deliver them, trigger-aligned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -61,6 +62,24 @@ protected:
         return -1;
     }
 
+    // The frame of `tone` at or after which a block cut between sample times
+    // starts: every value lies between frames phase + i and phase + i + 1.
+    // -1 when there is none.
+    static int PhaseBetween(const std::vector<float>& block, const alsatest::Tone& tone)
+    {
+        for (int phase = 0; phase < tone.framesPerCycle; ++phase) {
+            bool inside = !block.empty();
+            for (size_t i = 0; inside && i < block.size(); ++i) {
+                const float a = alsatest::ToneValue(tone, phase + static_cast<int64_t>(i));
+                const float b = alsatest::ToneValue(tone, phase + static_cast<int64_t>(i) + 1);
+                inside = block[i] >= std::min(a, b) && block[i] <= std::max(a, b);
+            }
+            if (inside)
+                return phase;
+        }
+        return -1;
+    }
+
     // Waits (bounded) for `ready` to hold, trying every 10 ms.
     template <typename Ready>
     static bool Within(std::chrono::milliseconds limit, Ready ready)
@@ -102,15 +121,18 @@ TEST_F(ToneCapture, DeliversBothTonesTriggerAlignedOnEachChannelsSlope)
         ASSERT_EQ(left.size(), 480u);
         ASSERT_EQ(right.size(), 96u);
 
-        const int leftPhase = PhaseOf(left, kLeft);
-        const int rightPhase = PhaseOf(right, kRight);
+        const int leftPhase = PhaseBetween(left, kLeft);
+        const int rightPhase = PhaseBetween(right, kRight);
         ASSERT_GE(leftPhase, 0) << "left block is not the left tone";
         ASSERT_GE(rightPhase, 0) << "right block is not the right tone";
-        // Each starts on the first sample past its level in its direction.
-        EXPECT_LT(alsatest::ToneValue(kLeft, leftPhase - 1), leftLevel);
-        EXPECT_GE(alsatest::ToneValue(kLeft, leftPhase), leftLevel);
-        EXPECT_GT(alsatest::ToneValue(kRight, rightPhase - 1), rightLevel);
-        EXPECT_LE(alsatest::ToneValue(kRight, rightPhase), rightLevel);
+        // Each starts at its level, between the two samples around the
+        // crossing in its direction.
+        EXPECT_NEAR(left[0], leftLevel, 1e-5);
+        EXPECT_NEAR(right[0], rightLevel, 1e-5);
+        EXPECT_LT(alsatest::ToneValue(kLeft, leftPhase), leftLevel);
+        EXPECT_GE(alsatest::ToneValue(kLeft, leftPhase + 1), leftLevel);
+        EXPECT_GT(alsatest::ToneValue(kRight, rightPhase), rightLevel);
+        EXPECT_LE(alsatest::ToneValue(kRight, rightPhase + 1), rightLevel);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }

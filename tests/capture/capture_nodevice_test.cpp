@@ -1,6 +1,9 @@
 // Capture through PortAudio when the default capture device cannot be opened.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "AlsaTestDevice.h"
 #include "contracts/DataContracts.h"
 #include "kelvaro/Kelvaro.h"
@@ -21,6 +24,39 @@ protected:
 };
 
 std::string MissingDevice::home;
+
+// Drops the warning of ALSA's JACK plugin about a client name longer than
+// JACK allows: the plugin prints it with fprintf whatever handler is set, and
+// only because this test's executable has a long name (the plugin builds the
+// client name from it; "oscilloscope" is short enough, see tests/e2e).
+std::string WithoutLongNameWarnings(const std::string& text)
+{
+    std::string kept, line;
+    std::istringstream lines(text);
+    while (std::getline(lines, line))
+        if (line.rfind("snd_pcm_jack_open: WARNING: JACK client name", 0) != 0)
+            kept += line + "\n";
+    return kept;
+}
+
+// First in this process, so it also covers the very first PortAudio start.
+// ALSA and JACK report every failed probe on stderr unless the engine keeps
+// them quiet, including when PortAudio starts again after Shutdown().
+TEST_F(MissingDevice, StartsAndStopsWithoutPrintingAnything)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool first = Initialize();
+    const bool second = Initialize();
+    Shutdown();
+    const bool third = Initialize();
+    Shutdown();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(first || second || third);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(WithoutLongNameWarnings(err), "");
+}
 
 TEST_F(MissingDevice, InitializeFailsEveryTimeAndDeliversNothing)
 {

@@ -2,11 +2,13 @@
 // read path fed through the engine's own frame intake.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -39,22 +41,40 @@ std::vector<float> Cut(IDataResponse* block)
     return out;
 }
 
-// Where `block` lies in `source` (the latest match), or -1.
-int Locate(const std::vector<float>& source, const std::vector<float>& block)
+bool CrossesAt(const std::vector<float>& x, int i, float level, bool positive)
 {
-    if (block.empty() || block.size() > source.size())
+    if (i < 1 || i >= static_cast<int>(x.size()))
+        return false;
+    return positive ? (x[i - 1] < level && x[i] >= level) : (x[i - 1] > level && x[i] <= level);
+}
+
+// Where a block cut between sample times lies in `source`: the latest s with
+// every block[k] between source[s + k] and source[s + k + 1] (at the very end
+// of the source, equal to its last sample), or -1.
+int LocateBetween(const std::vector<float>& source, const std::vector<float>& block)
+{
+    const int n = static_cast<int>(block.size()), size = static_cast<int>(source.size());
+    if (n == 0 || n > size)
         return -1;
-    for (size_t s = source.size() - block.size() + 1; s-- > 0;)
-        if (std::equal(block.begin(), block.end(), source.begin() + s))
-            return static_cast<int>(s);
+    for (int s = size - n; s >= 0; --s) {
+        bool inside = true;
+        for (int k = 0; k < n && inside; ++k) {
+            const float a = source[s + k];
+            const float b = s + k + 1 < size ? source[s + k + 1] : a;
+            inside = block[k] >= std::min(a, b) && block[k] <= std::max(a, b);
+        }
+        if (inside)
+            return s;
+    }
     return -1;
 }
 
-bool CrossesAt(const std::vector<float>& x, int i, float level, bool positive)
+// A block located at `at` starts at a crossing of `level`: between samples
+// at and at + 1, or on sample at itself when that sample is the crossing's.
+bool StartsAtCrossing(const std::vector<float>& source, const std::vector<float>& block, int at, float level,
+                      bool positive)
 {
-    if (i < 1)
-        return false;
-    return positive ? (x[i - 1] < level && x[i] >= level) : (x[i - 1] > level && x[i] <= level);
+    return CrossesAt(source, at + 1, level, positive) || (block[0] == source[at] && CrossesAt(source, at, level, positive));
 }
 
 // The generators' sine refill: float phase = counter * float step.
@@ -220,11 +240,12 @@ TEST(ResponseBufferBlocks, SlopeDefaultsToRisingAndIsPerBuffer)
     EXPECT_TRUE(a.GetSlope());
 }
 
-// The generator's sine: cut on both slopes, at several levels and lengths.
+// The generator's sine: cut on both slopes, at several levels and lengths,
+// from the crossing time between two samples.
 TEST(ResponseBufferTrigger, AlignsTheGeneratorSineOnTheLatestCrossingOfEitherSlope)
 {
     ResponseBuffer buffer(64000);
-    for (float frequency : {50.0f, 1000.0f, 7000.0f, 20000.0f}) {
+    for (float frequency : {50.0f, 1000.0f, 1234.5f, 7000.0f, 20000.0f}) {
         FillSine(buffer, 0.5f, frequency);
         const std::vector<float> held = Held(buffer);
         const int period = static_cast<int>(std::ceil(96000.0f / frequency));
@@ -236,11 +257,12 @@ TEST(ResponseBufferTrigger, AlignsTheGeneratorSineOnTheLatestCrossingOfEitherSlo
                     buffer.SetSlope(positive);
                     const std::vector<float> block = Cut(buffer.GetBufferWithLoopSize(loopSize, level));
                     ASSERT_EQ(block.size(), static_cast<size_t>(loopSize));
-                    const int at = Locate(held, block);
-                    ASSERT_GE(at, 1);
-                    EXPECT_TRUE(CrossesAt(held, at, level, positive));
+                    const int at = LocateBetween(held, block);
+                    ASSERT_GE(at, 0);
+                    EXPECT_TRUE(StartsAtCrossing(held, block, at, level, positive));
+                    EXPECT_NEAR(block[0], level, 1e-5);
                     // The latest such crossing: within a cycle of the newest block.
-                    EXPECT_GT(at, static_cast<int>(held.size()) - loopSize - period - 2);
+                    EXPECT_GT(at, static_cast<int>(held.size()) - loopSize - period - 3);
                 }
             }
         }
@@ -317,7 +339,7 @@ TEST(Trigger, SteadyNoisySineStartsEveryCaptureAtTheSamePhase)
             for (int end = 60000; end < 300000; end += 4801 + (end % 313)) {
                 const int window = kelvaro::TriggerWindow(end, c.blockLength);
                 const int first = end - window;
-                const int start = kelvaro::FindTrigger(stream.data() + first, window, c.blockLength, level, positive);
+                const double start = kelvaro::FindTrigger(stream.data() + first, window, c.blockLength, level, positive);
                 ASSERT_GE(start, 0);
                 ASSERT_LE(start + c.blockLength, window);
                 phases.push_back(first + start);
@@ -341,22 +363,25 @@ TEST(Trigger, RejectsTheNoiseAroundTheThresholdOnTheWrongSlope)
         const double ramp = k < n / 2 ? -0.5 + k * (1.0 / (n / 2)) : 0.5 - (k - n / 2) * (1.0 / (n / 2));
         x[k] = static_cast<float>(ramp + gauss(random));
     }
-    const int start = kelvaro::FindTrigger(x.data(), n, 100, 0.0f, false);
+    const double start = kelvaro::FindTrigger(x.data(), n, 100, 0.0f, false);
     ASSERT_GE(start, 0);
     EXPECT_NEAR(start, 3 * n / 4, 200);
-    const int rising = kelvaro::FindTrigger(x.data(), n, 100, 0.0f, true);
+    const double rising = kelvaro::FindTrigger(x.data(), n, 100, 0.0f, true);
     EXPECT_NEAR(rising, n / 4, 200);
 }
 
-TEST(Trigger, SquareWaveStartsOnItsEdge)
+TEST(Trigger, SquareWaveStartsInTheMiddleOfItsEdge)
 {
     std::vector<float> x(1000);
     for (int k = 0; k < 1000; ++k)
         x[k] = (k / 100) % 2 ? 1.0f : -1.0f;  // rises at 100, 300, ...; falls at 200, 400, ...
-    EXPECT_EQ(kelvaro::FindTrigger(x.data(), 1000, 150, 0.0f, true), 700);
-    EXPECT_EQ(kelvaro::FindTrigger(x.data(), 1000, 150, 0.0f, false), 800);
-    EXPECT_EQ(kelvaro::FindTrigger(x.data(), 1000, 350, 0.0f, true), 500);
-    EXPECT_EQ(kelvaro::FindTrigger(x.data(), 1000, 350, 0.5f, false), 600);
+    EXPECT_DOUBLE_EQ(kelvaro::FindTrigger(x.data(), 1000, 150, 0.0f, true), 699.5);
+    EXPECT_DOUBLE_EQ(kelvaro::FindTrigger(x.data(), 1000, 150, 0.0f, false), 799.5);
+    EXPECT_DOUBLE_EQ(kelvaro::FindTrigger(x.data(), 1000, 350, 0.0f, true), 499.5);
+    // Off the middle of the edge, nearer the sample it starts from.
+    const double falling = kelvaro::FindTrigger(x.data(), 1000, 350, 0.5f, false);
+    EXPECT_GT(falling, 599.0);
+    EXPECT_LT(falling, 599.5);
 }
 
 TEST(Trigger, DegenerateInputsReadNothingOutsideTheData)
@@ -366,9 +391,15 @@ TEST(Trigger, DegenerateInputsReadNothingOutsideTheData)
         std::unique_ptr<float[]> exact(new float[data.size() ? data.size() : 1]);
         std::copy(data.begin(), data.end(), exact.get());
         const int count = static_cast<int>(data.size());
-        const int start = kelvaro::FindTrigger(exact.get(), count, blockLength, level, true);
+        const double start = kelvaro::FindTrigger(exact.get(), count, blockLength, level, true);
         if (start >= 0) {
             EXPECT_LE(start + blockLength, count);
+            std::vector<float> out(static_cast<size_t>(blockLength));
+            kelvaro::CutAt(exact.get(), count, start, blockLength, out.data());
+        }
+        if (blockLength >= 0 && blockLength <= count) {
+            std::vector<float> out(static_cast<size_t>(blockLength));
+            kelvaro::CutTriggered(exact.get(), count, blockLength, level, true, out.data());
         }
         return start;
     };
@@ -378,15 +409,117 @@ TEST(Trigger, DegenerateInputsReadNothingOutsideTheData)
     EXPECT_EQ(run(ramp, 6, 0.0f), -1);   // block longer than the data
     EXPECT_EQ(run(ramp, -1, 0.0f), -1);  // negative block
     EXPECT_EQ(run(ramp, 5, 0.0f), -1);   // no room before the block
-    EXPECT_EQ(run(ramp, 3, 0.0f), 2);
+    EXPECT_EQ(run(ramp, 3, 0.0f), 2);    // the level sits on a sample
     EXPECT_EQ(run(ramp, 2, 0.0f), 2);
     EXPECT_EQ(run(ramp, 0, 0.0f), 2);
+    EXPECT_EQ(run(ramp, 2, 0.25f), 2.5);
     EXPECT_EQ(run(ramp, 3, std::numeric_limits<float>::quiet_NaN()), -1);
     EXPECT_EQ(run(std::vector<float>(100, 0.0f), 10, 0.0f), -1);  // flat: runs free
-    std::vector<float> withNaN = {-1, std::numeric_limits<float>::quiet_NaN(), -1, 1, 1, 1};
-    EXPECT_EQ(run(withNaN, 2, 0.0f), 3);
-    std::vector<float> withInf = {-1, -std::numeric_limits<float>::infinity(), -1, 1, 1, 1};
-    EXPECT_EQ(run(withInf, 2, 0.0f), 3);
+    // A value that is not a number next to the crossing leaves it between its samples.
+    for (float odd : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+        const double start = run({-1, odd, -1, 1, 1, 1}, 2, 0.0f);
+        EXPECT_GE(start, 2.0) << odd;
+        EXPECT_LE(start, 3.0) << odd;
+    }
+}
+
+// Tones whose crossings fall at a different fraction of a sample in every
+// capture: each block starts on the threshold, and successive blocks show the
+// same curve, far closer to each other than the signal moves in one sample.
+TEST(Trigger, CleanTonesGiveTheSameBlockAtEveryCapture)
+{
+    struct Case {
+        double frequency;
+        int blockLength;
+        float level;  // in units of the amplitude
+    };
+    const Case cases[] = {
+        {1234.5, 96, 0.0f},  {1234.5, 96, 0.02f}, {997.3, 480, 0.5f},  {3210.7, 96, -0.3f},
+        {440.1, 2400, 0.0f}, {60.7, 24000, 0.9f}, {4567.8, 96, -0.95f},
+    };
+    const double amplitude = 0.4;
+    for (const Case& c : cases) {
+        for (bool positive : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.frequency << " Hz, block " << c.blockLength << ", level "
+                                            << c.level << ", positive " << positive);
+            std::vector<float> stream(300000);
+            for (size_t k = 0; k < stream.size(); ++k)
+                stream[k] = static_cast<float>(amplitude * std::sin(2 * kPi * c.frequency * k / 96000.0 + 0.3));
+            const float level = static_cast<float>(c.level * amplitude);
+            // The signal's largest change in one sample.
+            const double perSample = amplitude * 2 * kPi * c.frequency / 96000.0;
+            std::vector<float> first, block(static_cast<size_t>(c.blockLength));
+            double fractionLow = 1, fractionHigh = 0, worst = 0;
+            for (int end = 60000; end < 300000; end += 4801 + (end % 313)) {
+                const int window = kelvaro::TriggerWindow(end, c.blockLength);
+                const float* searched = stream.data() + (end - window);
+                const double start = kelvaro::FindTrigger(searched, window, c.blockLength, level, positive);
+                ASSERT_GE(start, 0);
+                fractionLow = std::min(fractionLow, start - std::floor(start));
+                fractionHigh = std::max(fractionHigh, start - std::floor(start));
+                kelvaro::CutTriggered(searched, window, c.blockLength, level, positive, block.data());
+                EXPECT_NEAR(block[0], level, 1e-4 * perSample);
+                if (first.empty())
+                    first = block;
+                for (int k = 0; k < c.blockLength; ++k)
+                    worst = std::max(worst, std::fabs(static_cast<double>(block[k]) - first[k]));
+            }
+            EXPECT_LE(worst, 0.1 * perSample);
+            // The captures met the crossing at many fractions of a sample.
+            EXPECT_GT(fractionHigh - fractionLow, 0.3);
+        }
+    }
+}
+
+// Interpolated values never leave the range of the two samples around them:
+// no ringing on edges or on clipping.
+TEST(Trigger, InterpolationStaysBetweenNeighbouringSamples)
+{
+    const int count = 1000;
+    struct Signal {
+        const char* name;
+        float (*at)(int k);
+    };
+    const Signal signals[] = {
+        {"square", [](int k) { return (k / 37) % 2 ? 0.5f : -0.5f; }},
+        {"clipped sine", [](int k) { return std::clamp(static_cast<float>(2 * std::sin(k * 0.1)), -1.0f, 1.0f); }},
+        {"steps", [](int k) { return static_cast<float>((k * 7919) % 13) - 6.0f; }},
+        {"sine", [](int k) { return static_cast<float>(std::sin(k * 0.7)); }},
+    };
+    for (const Signal& signal : signals) {
+        std::vector<float> x(count);
+        for (int k = 0; k < count; ++k)
+            x[k] = signal.at(k);
+        for (int n : {1, 2, 50, count - 1}) {
+            for (double start : {0.0, 0.001, 0.25, 0.5, 0.77, 0.999, 3.5, count - n - 0.5, double(count - n)}) {
+                if (start < 0 || start > count - n)
+                    continue;
+                SCOPED_TRACE(testing::Message() << signal.name << ", " << n << " from " << start);
+                std::vector<float> out(static_cast<size_t>(n));
+                kelvaro::CutAt(x.data(), count, start, n, out.data());
+                const int whole = static_cast<int>(std::floor(start));
+                for (int k = 0; k < n; ++k) {
+                    const float a = x[whole + k];
+                    const float b = whole + k + 1 < count ? x[whole + k + 1] : a;
+                    ASSERT_GE(out[k], std::min(a, b)) << k;
+                    ASSERT_LE(out[k], std::max(a, b)) << k;
+                }
+                if (start == whole) {
+                    EXPECT_EQ(out, std::vector<float>(x.begin() + whole, x.begin() + whole + n));
+                }
+            }
+        }
+    }
+    // A flat square top stays flat right up to the edge.
+    std::vector<float> out(30);
+    std::vector<float> square(100);
+    for (int k = 0; k < 100; ++k)
+        square[k] = k < 50 ? -1.0f : 1.0f;
+    kelvaro::CutAt(square.data(), 100, 20.3, 30, out.data());
+    for (int k = 0; k < 29; ++k)
+        EXPECT_EQ(out[k], -1.0f) << k;
+    EXPECT_GT(out[29], -1.0f);
+    EXPECT_LT(out[29], 1.0f);
 }
 
 // Not a check: the cost of one trigger search for the largest time base.
@@ -468,15 +601,17 @@ TEST_F(CapturePath, SignalBlocksAreTriggerAlignedPerChannelSlope)
         const std::vector<float> r = Cut(GetSignalRightSamples(&rightRequest));
         ASSERT_EQ(l.size(), 480u);
         ASSERT_EQ(r.size(), 96u);
-        const int lAt = Locate(left, l);
-        const int rAt = Locate(right, r);
+        const int lAt = LocateBetween(left, l);
+        const int rAt = LocateBetween(right, r);
         ASSERT_GE(lAt, 0);
         ASSERT_GE(rAt, 0);
-        EXPECT_TRUE(CrossesAt(left, lAt, 0.25f, true));
-        EXPECT_TRUE(CrossesAt(right, rAt, -0.05f, false));
+        EXPECT_TRUE(StartsAtCrossing(left, l, lAt, 0.25f, true));
+        EXPECT_TRUE(StartsAtCrossing(right, r, rAt, -0.05f, false));
+        EXPECT_NEAR(l[0], 0.25f, 1e-5);
+        EXPECT_NEAR(r[0], -0.05f, 1e-5);
         // The latest such crossing: within one cycle of the newest block.
-        EXPECT_GT(lAt, static_cast<int>(fed) - 480 - 96 - 2);
-        EXPECT_GT(rAt, static_cast<int>(fed) - 96 - 160 - 2);
+        EXPECT_GT(lAt, static_cast<int>(fed) - 480 - 96 - 3);
+        EXPECT_GT(rAt, static_cast<int>(fed) - 96 - 160 - 3);
         Feed(4321);
     }
 }
@@ -542,9 +677,66 @@ TEST_F(CapturePath, NewSessionForgetsWhatWasHeldBefore)
     kelvaro::testing::SetRunning(true);
     EXPECT_EQ(GetSpectrumLeftSamples(16384), nullptr);
     DataRequest request(0.001, 0.0);
-    EXPECT_EQ(Cut(GetSignalLeftSamples(&request)).size(), 0u);
+    EXPECT_EQ(GetSignalLeftSamples(&request), nullptr);  // nothing of the new session yet
     Feed(16384);
     EXPECT_EQ(Cut(GetSpectrumLeftSamples(16384)).size(), 16384u);
+}
+
+// Streams closed and opened again and again (as when a lost device is
+// reopened) under readers on several threads: every block they get holds
+// frames of one stream only, unbroken.
+TEST_F(CapturePath, NoBlockSpansTwoSessions)
+{
+    // Each session's samples count its frames on top of its own number (kept
+    // below 100 so that every value is exact in a float).
+    constexpr float kSessionStep = 100000.0f;
+    std::atomic<bool> stop{false};
+    std::atomic<int> sessions{0};
+    std::thread writer([&] {
+        std::vector<float> frames(2 * 512);
+        for (int session = 1; !stop.load(); ++session) {
+            kelvaro::testing::SetRunning(true);
+            const int length = 512 * (20 + (session * 37) % 80);  // 10240 to 50688 frames
+            for (int k = 0; k < length; k += 512) {
+                for (int i = 0; i < 512; ++i)
+                    frames[2 * i] = frames[2 * i + 1] = (session % 100) * kSessionStep + static_cast<float>(k + i);
+                kelvaro::testing::AppendFrames(frames.data(), 512);
+            }
+            kelvaro::testing::SetRunning(false);
+            sessions = session;
+        }
+    });
+    auto oneSession = [&](const std::vector<float>& b) {
+        for (size_t i = 1; i < b.size(); ++i)
+            if (b[i] != b[i - 1] + 1)
+                return false;
+        return true;
+    };
+    std::atomic<int> blocks{0}, spanning{0};
+    auto reader = [&](int kind) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        while (std::chrono::steady_clock::now() < until) {
+            DataRequest request(kind == 0 ? 0.25 : 0.005, 0.0);
+            IDataResponse* block = kind == 0   ? GetSignalLeftSamples(&request)
+                                   : kind == 1 ? GetSignalRightSamples(&request)
+                                               : GetSpectrumLeftSamples(16384);
+            if (block == nullptr)
+                continue;
+            blocks++;
+            if (!oneSession(Values(block)))
+                spanning++;
+            block->Destroy();
+        }
+    };
+    std::thread a(reader, 0), b(reader, 1), c(reader, 2);
+    a.join();
+    b.join();
+    c.join();
+    stop.store(true);
+    writer.join();
+    EXPECT_GT(sessions.load(), 2);
+    EXPECT_GT(blocks.load(), 0);
+    EXPECT_EQ(spanning.load(), 0);
 }
 
 // Readers on several threads against a writer far faster than real time:
@@ -563,10 +755,16 @@ TEST_F(CapturePath, ConcurrentReadersNeverSeeATornBlock)
             kelvaro::testing::AppendFrames(frames.data(), 1024);
         }
     });
+    // Triggered blocks are interpolated between the frames: steps of 1 up to
+    // rounding, except next to the wrap from 49999 to 0, where the curve
+    // bends and one value lies anywhere between them.
     auto unbroken = [](const std::vector<float>& b) {
-        for (size_t i = 1; i < b.size(); ++i)
-            if (b[i] != b[i - 1] + 1 && !(b[i] == 0 && b[i - 1] == 49999))
+        for (size_t i = 1; i < b.size(); ++i) {
+            const bool step = std::fabs(b[i] - b[i - 1] - 1.0f) < 0.01f;
+            const bool wrap = b[i - 1] >= 49997.0f || b[i] <= 2.0f;
+            if (!(b[i] >= 0.0f && b[i] <= 49999.0f) || (!step && !wrap))
                 return false;
+        }
         return true;
     };
     std::atomic<int> blocks{0}, broken{0};

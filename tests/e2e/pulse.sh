@@ -7,9 +7,17 @@
 #   pulse_setup DIR        prepares DIR (HOME, runtime dir, config); exports
 #                          HOME, XDG_RUNTIME_DIR and PULSE_SERVER
 #   pulse_start            starts the server and waits until it answers
+#   pulse_tone FREQ [VOL]  makes the sine's sample file (done by pulse_play
+#                          too; ahead of time it keeps sox out of a timing)
 #   pulse_play FREQ [VOL]  plays a stereo sine (both channels) into the sink,
 #                          again and again, until pulse_stop_tone or pulse_kill
 #   pulse_play_raw FILE    plays raw s16le 48000 Hz stereo samples in a loop
+#                          (with a short latency: the null sink renders, and
+#                          its monitor delivers, in blocks of the latency its
+#                          players ask for, up to 2 s when nobody asks)
+#   pulse_wait_signal [S]  waits up to S seconds (10) until the sink's monitor
+#                          delivers samples to a new capture client: after a
+#                          start the null sink's first block takes up to 2 s
 #   pulse_stop_tone        stops the tone
 #   pulse_kill             kills the server (as a crash would) and the tone
 #   pulse_cleanup          kills everything it started
@@ -50,22 +58,44 @@ pulse_play_raw() {
   pulse_stop_tone
   (
     while true; do
-      pacat --raw --rate=48000 --channels=2 --format=s16le -d scope_tone "$1" || exit 0
+      pacat --raw --rate=48000 --channels=2 --format=s16le --latency-msec=20 -d scope_tone "$1" || exit 0
     done
   ) >>"$PULSE_WORK/pacat.log" 2>&1 &
   PULSE_TONE_PID=$!
 }
 
-pulse_play() {
+pulse_tone() {
   local file="$PULSE_WORK/tone-$1-${2:-0.5}.raw"
   [ -f "$file" ] || sox -n -r 48000 -c 2 -b 16 -e signed-integer "$file" synth 30 sine "$1" vol "${2:-0.5}"
+  echo "$file"
+}
+
+pulse_play() {
+  local file
+  file=$(pulse_tone "$@") || return 1
   pulse_play_raw "$file"
+}
+
+pulse_wait_signal() {
+  local got
+  got=$(timeout "${1:-10}" parec -d scope_tone.monitor --raw --format=s16le --rate=48000 --channels=2 \
+    --latency-msec=20 2>/dev/null | head -c 4096 | wc -c) || true  # parec ends by SIGPIPE
+  [ "$got" -eq 4096 ]
+}
+
+# The pids of $1 and all its descendants, parents first.
+_pulse_tree() {
+  local child
+  echo "$1"
+  for child in $(pgrep -P "$1" 2>/dev/null); do _pulse_tree "$child"; done
 }
 
 pulse_stop_tone() {
   if [ -n "$PULSE_TONE_PID" ]; then
-    pkill -P "$PULSE_TONE_PID" 2>/dev/null || true
-    kill "$PULSE_TONE_PID" 2>/dev/null || true
+    # The player runs in a subshell of a subshell: killing only the direct
+    # children would leave pacat playing on. The loops go first, so none
+    # starts a new player.
+    kill $(_pulse_tree "$PULSE_TONE_PID") 2>/dev/null || true
     wait "$PULSE_TONE_PID" 2>/dev/null || true
     PULSE_TONE_PID=""
   fi

@@ -158,7 +158,9 @@ TEST(BuiltFrameLayout, FrameAndPanelProperties) {
     EXPECT_EQ(f->GetParent(), nullptr);
     EXPECT_TRUE(f->HasFlag(wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL));
     EXPECT_FALSE(f->IsShown());
-    EXPECT_EQ(f->GetMinSize(), wxSize(800, 553));
+    // At least 800 x 553, more where the native controls need more room.
+    EXPECT_GE(f->GetMinSize().x, 800);
+    EXPECT_GE(f->GetMinSize().y, 553);
     EXPECT_EQ(f->GetMaxSize(), wxDefaultSize);
     // Starts at the requested size, or larger where the native controls
     // need more room.
@@ -348,14 +350,23 @@ TEST(BuiltFrameLayout, SizeLimitsHoldWhenResized) {
 
     EXPECT_EQ(f->screenPanel->GetSize().y, 450);
 
-    // Below the minimum the frame is clamped. The content is taller than
-    // 553 px, so the box sizer then squeezes the rows; the panel keeps its
-    // minimum width but not its height.
+    // Below the minimum the frame is clamped to a minimum that holds the
+    // whole content: the panel keeps its 450 px height and the readout row
+    // stays inside the window.
     f->SetSize(300, 200);
     guitest::Pump(100);
-    EXPECT_EQ(f->GetSize(), wxSize(800, 553));
+    const wxSize minimum = f->GetMinSize();
+    EXPECT_GE(minimum.x, 800);
+    EXPECT_GE(minimum.y, 553);
+    EXPECT_EQ(f->GetSize(), minimum);
     EXPECT_GE(f->screenPanel->GetSize().x, 400);
-    EXPECT_LE(f->screenPanel->GetSize().y, 450);
+    EXPECT_EQ(f->screenPanel->GetSize().y, 450);
+    for (wxWindow* w : {static_cast<wxWindow*>(f->leftVoltReadout), static_cast<wxWindow*>(f->rightVoltReadout)}) {
+        EXPECT_GT(w->GetRect().y, f->screenPanel->GetRect().GetBottom());
+        EXPECT_LE(w->GetRect().GetBottom(), f->GetClientSize().y - 1);
+        EXPECT_LE(w->GetRect().GetRight(), f->GetClientSize().x - 1);
+    }
+    EXPECT_LT(f->rightSlopeText->GetRect().GetRight(), f->GetClientSize().x);
 
     const wxRect area = wxDisplay(f.frame).GetClientArea();
     f->SetSize(area.width, area.height);

@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/gui/GuiTestUtil.h"
+#include "tests/gui/ScreenCapture.h"
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -73,14 +72,11 @@ protected:
     }
 
     // What the screen shows of `window` (the X server keeps the pixels).
-    static wxImage ScreenImage(wxWindow* window) {
-        const wxRect rect = window->GetScreenRect();
-        wxBitmap bitmap(rect.width, rect.height, 24);
-        wxMemoryDC memory(bitmap);
-        wxScreenDC screen;
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-        memory.SelectObject(wxNullBitmap);
-        return bitmap.ConvertToImage();
+    static wxImage ScreenImage(wxWindow* window) { return guitest::ScreenPixels(window->GetScreenRect()); }
+
+    // Pumps events until `done` holds for what the screen shows of `window`.
+    static bool ScreenShowsWithin(wxWindow* window, const std::function<bool(const wxImage&)>& done, int ms) {
+        return RunLoopUntil([&] { return done(ScreenImage(window)); }, ms);
     }
 
     static int TallestColumn(SpectrumFrame* window) {
@@ -221,7 +217,7 @@ TEST_F(SpectrumPairTest, ShownWindowDrawsSinePeakNearColumn171) {
     EXPECT_EQ(left->view.canvasHeight, panel.y);
     ASSERT_GT(left->view.canvasWidth, 200);
 
-    // At scale 0.1 the peak (about 2000 units) stays below the top edge, so
+    // At scale 0.1 the peak (about 3400 units) stays below the top edge, so
     // the tallest bar is the peak and not one of many clipped ones.
     guitest::SelectChoice(left->scalingChoice, 4);
     EXPECT_EQ(left->view.scale.load(), 0.1);
@@ -233,15 +229,36 @@ TEST_F(SpectrumPairTest, ShownWindowDrawsSinePeakNearColumn171) {
     EXPECT_EQ(BarHeight(left, 600), 0) << "far from the peak the picture is black";
 
     // The worker's repaint requests reach the panel: the bar is on screen.
-    EXPECT_TRUE(RunLoopUntil([&] {
-        const wxImage shot = ScreenImage(left->canvasPanel);
-        const int bottom = shot.GetHeight() - 1;
-        return shot.GetGreen(171, bottom) == 255 && shot.GetRed(171, bottom) == 0 &&
-               shot.GetGreen(600, bottom) == 0;
-    }));
+    EXPECT_TRUE(ScreenShowsWithin(
+        left->canvasPanel,
+        [](const wxImage& shot) {
+            const int bottom = shot.GetHeight() - 1;
+            return shot.GetGreen(171, bottom) == 255 && shot.GetRed(171, bottom) == 0 &&
+                   shot.GetGreen(600, bottom) == 0;
+        },
+        5000));
 
     // The right window stays hidden and never drew.
     EXPECT_FALSE(pair->rightWindow->view.CanvasesBuilt());
+}
+
+// Choosing "time/Freq" takes the "FFT" bars off the screen at once, even on a
+// frozen window whose worker draws and paints nothing.
+TEST_F(SpectrumPairTest, ModeSwitchLeavesNoStalePictureOnScreen) {
+    pair->UseSineSources(0.5f, 1000.0f, 0.5f, 1000.0f);
+    SpectrumFrame* left = ShowLeft();
+    guitest::SelectChoice(left->scalingChoice, 4);  // a bar of about 340 px
+    // Column 171 high above the band of a 1000 Hz history (25 px).
+    auto greenAt171 = [](const wxImage& shot) { return shot.GetGreen(171, shot.GetHeight() - 100) == 255; };
+    ASSERT_TRUE(ScreenShowsWithin(left->canvasPanel, greenAt171, 5000));
+    left->SetRunning(false);
+    RunLoop(50);
+    ASSERT_TRUE(greenAt171(ScreenImage(left->canvasPanel)));
+
+    guitest::SelectChoice(left->modeChoice, 1);
+    EXPECT_TRUE(ScreenShowsWithin(
+        left->canvasPanel, [&](const wxImage& shot) { return !greenAt171(shot); }, 3000));
+    EXPECT_EQ(BarHeight(left, 171), 0);
 }
 
 // The readout follows the pointer's column; columns outside the canvases

@@ -1,8 +1,6 @@
 // The paint path of the pixel surfaces: what reaches the screen is the
 // surface, pixel for pixel, in pure green and pure black.
 #include <gtest/gtest.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -11,6 +9,7 @@
 #include <random>
 
 #include "GuiTestUtil.h"
+#include "ScreenCapture.h"
 #include "drawing/PixelSurface.h"
 #include "drawing/SurfaceBitmap.h"
 
@@ -54,27 +53,7 @@ public:
     }
 
     // What the screen shows of the panel.
-    wxImage Screen() const {
-        const wxRect rect = panel->GetScreenRect();
-        // Straight from the X server, through a connection of the test's own.
-        Display* display = XOpenDisplay(nullptr);
-        wxImage shot(rect.width, rect.height);
-        if (display == nullptr) return shot;
-        XSync(display, False);
-        XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height,
-                                  AllPlanes, ZPixmap);
-        if (image != nullptr) {
-            for (int y = 0; y < rect.height; ++y) {
-                for (int x = 0; x < rect.width; ++x) {
-                    const unsigned long pixel = XGetPixel(image, x, y);  // 24-bit TrueColor: 0xRRGGBB
-                    shot.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-                }
-            }
-            XDestroyImage(image);
-        }
-        XCloseDisplay(display);
-        return shot;
-    }
+    wxImage Screen() const { return guitest::ScreenPixels(panel->GetScreenRect()); }
 
     // Pixels where the screen differs from `expected`, and the first of them.
     static int Differences(const wxImage& shot, const PixelSurface& expected, wxPoint& first) {

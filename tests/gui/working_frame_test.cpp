@@ -4,12 +4,18 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+#include <wx/uiaction.h>
+
+#include <functional>
+#include <string>
+#include <tuple>
 
 #include "acquisition/AcquisitionController.h"
 #include "acquisition/ChannelPlot.h"
 #include "acquisition/EngineReady.h"
 #include "app/WorkingFrame.h"
 #include "generators/SignalSourceFormLogic.h"
+#include "spectrum/SpectrumFrame.h"
 #include "spectrum/SpectrumPair.h"
 #include "tests/gui/GuiTestUtil.h"
 
@@ -112,18 +118,37 @@ TEST_F(WorkingFrameTest, ReadoutsUseTheTraceScale) {
     EXPECT_EQ(frame->leftVoltReadout->GetLabel(), "-16.67");
 }
 
-TEST_F(WorkingFrameTest, SizeEventsKeepBothPlotsCurrentButNotTheZeroLine) {
+TEST_F(WorkingFrameTest, SizeEventsKeepTheZeroLinesWhereThePositionControlsSay) {
     frame->Show();
-    frame->SetSize(1500, 800);
-    guitest::PumpUntil([&] { return frame->leftPlot->width.load() == frame->screenPanel->GetSize().GetWidth(); });
-    const int centerY = frame->leftPlot->centerY;
-    frame->leftPlot->centerY = centerY - 7;
-    frame->SetSize(1200, 800);
-    guitest::PumpUntil([&] { return frame->leftPlot->width.load() == frame->screenPanel->GetSize().GetWidth(); });
-    EXPECT_EQ(frame->leftPlot->width.load(), frame->screenPanel->GetSize().GetWidth());
-    EXPECT_EQ(frame->rightPlot->width.load(), frame->leftPlot->width.load());
-    EXPECT_EQ(frame->rightPlot->height.load(), frame->leftPlot->height.load());
-    EXPECT_EQ(frame->leftPlot->centerY, centerY - 7);
+    guitest::Pump(100);
+    Spin(frame->leftVerticalPositionSpin, 30);
+    Spin(frame->rightVerticalPositionSpin, -20);
+    ChannelPlot& left = *frame->leftPlot;
+    ChannelPlot& right = *frame->rightPlot;
+    EXPECT_EQ(left.centerY, 195);
+    EXPECT_EQ(right.centerY, 245);
+
+    // A panel of another height (as GTK gave it when the frame's minimum was
+    // too small for the content), then the 450 px one again.
+    frame->screenPanel->SetSize(900, 278);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return left.height.load() == 278; }));
+    EXPECT_EQ(left.width.load(), 900);
+    EXPECT_EQ(right.width.load(), 900);
+    EXPECT_EQ(right.height.load(), 278);
+    EXPECT_EQ(left.centerY, 139 - 30);
+    EXPECT_EQ(right.centerY, 139 + 20);
+
+    frame->Layout();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return left.height.load() == 450; }));
+    EXPECT_EQ(left.width.load(), frame->screenPanel->GetSize().GetWidth());
+    EXPECT_EQ(left.centerY, 195);
+    EXPECT_EQ(right.centerY, 245);
+    // The zero line reads 0 and the top row the full vertical size.
+    frame->UpdateReadouts(10, 195);
+    EXPECT_EQ(frame->leftVoltReadout->GetLabel(), "0.00");
+    Spin(frame->leftVerticalPositionSpin, 0);
+    frame->UpdateReadouts(10, 0);
+    EXPECT_EQ(frame->leftVoltReadout->GetLabel(), "50.00");
 }
 
 TEST_F(WorkingFrameTest, ValueChoicesConvertWithTheUnitInForce) {
@@ -206,6 +231,225 @@ TEST_F(WorkingFrameTest, OnOffButtonsToggleTracesAndLabels) {
     EXPECT_TRUE(frame->rightPlot->enabled);
 }
 
+// Real input through the display: a focused On/Off button toggles on space
+// and on enter exactly as a press does, and a mouse click toggles once.
+TEST_F(WorkingFrameTest, OnOffButtonsToggleOnceFromKeyboardAndMouse) {
+    frame->Show();
+    frame->Raise();
+    guitest::Pump(200);
+    wxUIActionSimulator sim;
+    struct Channel {
+        wxButton* button;
+        ChannelPlot* plot;
+        ChannelPlot* other;
+    };
+    for (const Channel& c : {Channel{frame->leftOnOffButton, frame->leftPlot, frame->rightPlot},
+                             Channel{frame->rightOnOffButton, frame->rightPlot, frame->leftPlot}}) {
+        SCOPED_TRACE(c.button == frame->leftOnOffButton ? "left" : "right");
+        const bool otherBefore = c.other->enabled;
+        c.button->SetFocus();
+        ASSERT_TRUE(guitest::PumpUntil([&] { return wxWindow::FindFocus() == c.button; }, 2000));
+        struct Step {
+            int key;  // 0: a mouse click on the button
+            bool enabled;
+            const char* label;
+        };
+        // Both plots start off (no capture device): the first action enables.
+        for (const Step& step : {Step{WXK_SPACE, true, "Off"}, Step{WXK_RETURN, false, "On"},
+                                 Step{0, true, "Off"}, Step{WXK_SPACE, false, "On"}}) {
+            if (step.key) {
+                c.button->SetFocus();
+                sim.Char(step.key);
+            } else {
+                sim.MouseMove(c.button->ClientToScreen(wxPoint(c.button->GetSize().x / 2, c.button->GetSize().y / 2)));
+                guitest::Pump(50);
+                sim.MouseClick();
+            }
+            guitest::Pump(200);
+            EXPECT_EQ(c.plot->enabled, step.enabled) << step.key;
+            EXPECT_EQ(c.button->GetLabel().ToStdString(), step.label) << step.key;
+        }
+        EXPECT_EQ(c.other->enabled, otherBefore);
+    }
+}
+
+// One channel's controls and what they act on. Every handler is driven for
+// each channel in turn and must change that channel and leave the other as
+// it was, so a handler that reads or writes the other side fails.
+struct ChannelUnderTest {
+    const char* name;
+    int sign;  // +1 left, -1 right: spin values differ between the channels
+    wxChoice* verticalSize;
+    wxChoice* voltUnit;
+    wxChoice* timeBase;
+    wxChoice* timeUnit;
+    wxChoice* slope;
+    wxSpinCtrl* threshold;
+    wxSpinCtrl* verticalPosition;
+    wxSpinCtrl* horizontalPosition;
+    wxButton* spectrum;
+    wxButton* onOff;
+    ChannelPlot* plot;
+    int* timeInMs;
+    int* voltsInMv;
+    std::atomic<bool>* slopeSetting;
+    SpectrumFrame* window;
+};
+
+// What the tests read back from one channel.
+struct ChannelState {
+    double verticalSize, timeBase, threshold;
+    int centerY, offsetX, timeInMs, voltsInMv;
+    bool positiveSlope, enabled, windowShown;
+    std::string timeEntry, voltEntry, onOffLabel;
+    bool operator==(const ChannelState& o) const {
+        return std::tie(verticalSize, timeBase, threshold, centerY, offsetX, timeInMs, voltsInMv, positiveSlope,
+                        enabled, windowShown, timeEntry, voltEntry, onOffLabel) ==
+               std::tie(o.verticalSize, o.timeBase, o.threshold, o.centerY, o.offsetX, o.timeInMs, o.voltsInMv,
+                        o.positiveSlope, o.enabled, o.windowShown, o.timeEntry, o.voltEntry, o.onOffLabel);
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const ChannelState& s) {
+    return out << "verticalSize " << s.verticalSize << " timeBase " << s.timeBase << " threshold " << s.threshold
+               << " centerY " << s.centerY << " offsetX " << s.offsetX << " timeInMs " << s.timeInMs
+               << " voltsInMv " << s.voltsInMv << " positiveSlope " << s.positiveSlope << " enabled " << s.enabled
+               << " windowShown " << s.windowShown << " entries " << s.timeEntry << "/" << s.voltEntry
+               << " label " << s.onOffLabel;
+}
+
+ChannelState StateOf(const ChannelUnderTest& c) {
+    return {c.plot->verticalSize.load(),
+            c.plot->timeBase.load(),
+            c.plot->threshold.load(),
+            c.plot->centerY.load(),
+            c.plot->offsetX.load(),
+            *c.timeInMs,
+            *c.voltsInMv,
+            c.slopeSetting->load(),
+            c.plot->enabled.load(),
+            c.window->IsShown(),
+            c.timeBase->GetString(4).ToStdString(),
+            c.verticalSize->GetString(2).ToStdString(),
+            c.onOff->GetLabel().ToStdString()};
+}
+
+TEST_F(WorkingFrameTest, EachChannelsHandlersActOnThatChannelOnly) {
+    WorkingFrame& f = *frame;
+    const ChannelUnderTest channels[] = {
+        {"left", 1, f.leftVerticalSizeChoice, f.leftVoltUnitChoice, f.leftTimeBaseChoice, f.leftTimeUnitChoice,
+         f.leftSlopeChoice, f.leftThresholdSpin, f.leftVerticalPositionSpin, f.leftHorizontalPositionSpin,
+         f.leftSpectrumButton, f.leftOnOffButton, f.leftPlot, &f.leftTimeInMs, &f.leftVoltsInMv,
+         &f.controller->leftSlope, f.spectrumPair->leftWindow},
+        {"right", -1, f.rightVerticalSizeChoice, f.rightVoltUnitChoice, f.rightTimeBaseChoice, f.rightTimeUnitChoice,
+         f.rightSlopeChoice, f.rightThresholdSpin, f.rightVerticalPositionSpin, f.rightHorizontalPositionSpin,
+         f.rightSpectrumButton, f.rightOnOffButton, f.rightPlot, &f.rightTimeInMs, &f.rightVoltsInMv,
+         &f.controller->rightSlope, f.spectrumPair->rightWindow},
+    };
+    f.leftPlot->SetSize(1000, 450);
+    f.rightPlot->SetSize(1000, 450);
+
+    struct Action {
+        const char* what;
+        std::function<void(const ChannelUnderTest&)> act;
+        std::function<void(const ChannelUnderTest&, ChannelState&)> expect;  // on the acting channel's state
+    };
+    const Action actions[] = {
+        {"vertical size \"500\"", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.verticalSize, 2); },
+         [](const ChannelUnderTest&, ChannelState& s) { s.verticalSize = 0.5; }},
+        {"time base \"125\"", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.timeBase, 3); },
+         [](const ChannelUnderTest&, ChannelState& s) { s.timeBase = 0.125; }},
+        {"threshold ±120", [](const ChannelUnderTest& c) { Spin(c.threshold, 120 * c.sign); },
+         [](const ChannelUnderTest& c, ChannelState& s) { s.threshold = 0.12 * c.sign; }},
+        {"vertical position ±40", [](const ChannelUnderTest& c) { Spin(c.verticalPosition, 40 * c.sign); },
+         [](const ChannelUnderTest& c, ChannelState& s) { s.centerY = 225 - 40 * c.sign; }},
+        {"horizontal position ∓25", [](const ChannelUnderTest& c) { Spin(c.horizontalPosition, -25 * c.sign); },
+         [](const ChannelUnderTest& c, ChannelState& s) { s.offsetX = -25 * c.sign; }},
+        {"slope \"Negative\"", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.slope, 1); },
+         [](const ChannelUnderTest&, ChannelState& s) { s.positiveSlope = false; }},
+        {"slope \"Positive\"", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.slope, 0); },
+         [](const ChannelUnderTest&, ChannelState& s) { s.positiveSlope = true; }},
+        {"time unit \"Sec\"", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.timeUnit, 0); },
+         [](const ChannelUnderTest&, ChannelState& s) {
+             s.timeInMs = 0;
+             s.timeEntry = "0.25";
+         }},
+        {"volt unit \"Volts\"", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.voltUnit, 0); },
+         [](const ChannelUnderTest&, ChannelState& s) {
+             s.voltsInMv = 0;
+             s.voltEntry = "0.5";
+         }},
+        // Values chosen now are read in the channel's own new unit.
+        {"time base \"0.005\" s", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.timeBase, 1); },
+         [](const ChannelUnderTest&, ChannelState& s) { s.timeBase = 0.005; }},
+        {"vertical size \"0.1\" V", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.verticalSize, 1); },
+         [](const ChannelUnderTest&, ChannelState& s) { s.verticalSize = 0.1; }},
+        {"\"Spectrum\"",
+         [](const ChannelUnderTest& c) {
+             wxCommandEvent click(wxEVT_BUTTON, c.spectrum->GetId());
+             click.SetEventObject(c.spectrum);
+             c.spectrum->GetEventHandler()->ProcessEvent(click);
+         },
+         [](const ChannelUnderTest&, ChannelState& s) { s.windowShown = true; }},
+        {"On/Off press", [](const ChannelUnderTest& c) { PressLeft(c.onOff); },
+         [](const ChannelUnderTest&, ChannelState& s) {
+             s.enabled = true;  // both start off after the failed start
+             s.onOffLabel = "Off";
+         }},
+        {"On/Off press again", [](const ChannelUnderTest& c) { PressLeft(c.onOff); },
+         [](const ChannelUnderTest&, ChannelState& s) {
+             s.enabled = false;
+             s.onOffLabel = "On";
+         }},
+    };
+
+    for (int acting = 0; acting < 2; ++acting) {
+        const ChannelUnderTest& c = channels[acting];
+        const ChannelUnderTest& other = channels[1 - acting];
+        for (const Action& action : actions) {
+            SCOPED_TRACE(std::string(c.name) + " " + action.what);
+            ChannelState expected = StateOf(c);
+            const ChannelState otherBefore = StateOf(other);
+            action.act(c);
+            action.expect(c, expected);
+            EXPECT_EQ(StateOf(c), expected);
+            EXPECT_EQ(StateOf(other), otherBefore);
+        }
+    }
+    f.spectrumPair->HideWindows();
+}
+
+// The readouts come from the pointer's real position converted to the
+// panel's client coordinates, not from the event's own coordinates.
+TEST_F(WorkingFrameTest, MotionReadsThePointerInPanelCoordinates) {
+    frame->Show();
+    frame->Raise();
+    guitest::Pump(200);
+    ChannelPlot& left = *frame->leftPlot;
+    ChannelPlot& right = *frame->rightPlot;
+    left.SetSize(1000, 450);
+    right.SetSize(1000, 450);
+    left.timeBase = 0.002;
+    right.timeBase = 0.004;
+    right.verticalSize = 0.1;
+    right.SetVerticalPosition(-20);
+
+    const wxPoint inPanel(250, 90);
+    wxUIActionSimulator sim;
+    sim.MouseMove(frame->screenPanel->ClientToScreen(inPanel));
+    ASSERT_TRUE(guitest::PumpUntil(
+        [&] { return frame->screenPanel->ScreenToClient(wxGetMousePosition()) == inPanel; }, 2000));
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetEventObject(frame->screenPanel);
+    motion.SetPosition(wxPoint(7, 400));  // ignored
+    frame->screenPanel->GetEventHandler()->ProcessEvent(motion);
+
+    EXPECT_EQ(frame->leftTimeReadout->GetLabel(), "0.50");    // 2 ms / 1000 px * 250
+    EXPECT_EQ(frame->leftVoltReadout->GetLabel(), "30.00");   // 50 mV / 225 px * (225 - 90)
+    EXPECT_EQ(frame->rightTimeReadout->GetLabel(), "1.00");   // 4 ms / 1000 px * 250
+    EXPECT_EQ(frame->rightVoltReadout->GetLabel(), "68.89");  // 100 mV / 225 px * (245 - 90)
+}
+
 TEST_F(WorkingFrameTest, GeneratorTracesReachTheScreen) {
     frame->leftPlot->enabled = true;
     frame->controller->UseSineSource(0.04f, 1000.f, 0.f, 0.f);
@@ -223,19 +467,28 @@ TEST_F(WorkingFrameTest, GeneratorTracesReachTheScreen) {
     EXPECT_TRUE(guitest::PumpUntil(crestDrawn, 3000));
 }
 
-TEST_F(WorkingFrameTest, CloseHidesEverythingStopsWorkersAndExitsWithZero) {
+TEST_F(WorkingFrameTest, CloseHidesAtOnceAndExitsWithZeroFromTheEventLoop) {
     frame->Show();
     frame->spectrumPair->ShowLeftWindow();
     guitest::Pump(50);
     const auto start = std::chrono::steady_clock::now();
     frame->Close();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(exitStatus, 0);
+    // The handler returns with everything hidden and stopped drawing; the
+    // exit is still to come, so the hides reach the display first.
     EXPECT_FALSE(frame->IsShown());
+    EXPECT_FALSE(frame->spectrumPair->leftWindow->IsShown());
+    EXPECT_FALSE(frame->spectrumPair->leftWindow->IsRunning());
     EXPECT_FALSE(frame->leftPlot->enabled);
     EXPECT_FALSE(frame->rightPlot->enabled);
+    EXPECT_EQ(exitStatus, -1);
+
+    // A second request while the exit is pending changes nothing.
+    frame->Close();
+    ASSERT_TRUE(guitest::PumpUntil([&] { return exitStatus != -1; }, 3000));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(exitStatus, 0);
     EXPECT_FALSE(frame->controller->running);
-    EXPECT_GE(elapsed, std::chrono::milliseconds(450));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(WorkingFrame::kExitDelayMs));
 }
 
 }  // namespace

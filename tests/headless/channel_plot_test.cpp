@@ -140,6 +140,24 @@ TEST(ChannelPlot, ShareWorkCanvasDrawsOnTheSourcesCanvas) {
     EXPECT_EQ(left.workDC, right.workDC);
 }
 
+TEST(ChannelPlot, ZeroLineKeepsTheVerticalPositionAcrossSizes) {
+    ChannelPlot plot(1350, 278, 1350);
+    EXPECT_EQ(plot.centerY, 139);
+    plot.SetVerticalPosition(0);
+    plot.SetSize(1000, 450);
+    EXPECT_EQ(plot.width, 1000);
+    EXPECT_EQ(plot.height, 450);
+    EXPECT_EQ(plot.centerY, 225);
+    plot.SetVerticalPosition(30);
+    EXPECT_EQ(plot.centerY, 195);
+    plot.SetSize(1000, 301);  // integer half, truncated
+    EXPECT_EQ(plot.centerY, 120);
+    plot.SetVerticalPosition(-30);
+    EXPECT_EQ(plot.centerY, 180);
+    plot.SetSize(1350, 450);
+    EXPECT_EQ(plot.centerY, 255);
+}
+
 struct RenderFixture : ::testing::Test {
     ChannelPlot left{1350, 450, 1350};
     ChannelPlot right{1350, 450, 1350};
@@ -235,12 +253,12 @@ TEST_F(RenderFixture, BadSamplesAreSkippedOrSaturated) {
 }  // namespace
 
 namespace {
-// Every segment drawn on its own, as the frame is defined.
-PixelSurface SegmentBySegment(const ChannelPlot& plot, const std::vector<float>& samples) {
-    PixelSurface expected(plot.bitmapWidth, plot.height);
-    expected.Blit(0, 0, plot.bitmapWidth, plot.height, plot.gridDC, 0, 0);
+// Every segment drawn on its own onto `target`, as the frame is defined: x
+// steps across `width` (the left plot's when both traces are drawn), y uses
+// the plot's own zero line, scale and offset.
+void DrawSegments(PixelSurface& target, const ChannelPlot& plot, int width, const std::vector<float>& samples) {
     const std::size_t n = samples.size();
-    const float xStep = static_cast<float>(plot.width.load()) / static_cast<float>(n);
+    const float xStep = static_cast<float>(width) / static_cast<float>(n);
     const float yScale = static_cast<float>(static_cast<double>(plot.height.load() / 2) / plot.verticalSize.load());
     for (std::size_t i = 0; i + 1 < n; ++i) {
         if (!std::isfinite(samples[i]) || !std::isfinite(samples[i + 1])) continue;
@@ -248,9 +266,29 @@ PixelSurface SegmentBySegment(const ChannelPlot& plot, const std::vector<float>&
         auto y = [&](std::size_t k) {
             return SaturateToPixel(static_cast<float>(plot.centerY.load()) - samples[k] * yScale);
         };
-        expected.DrawLine(x(i), y(i), x(i + 1), y(i + 1));
+        target.DrawLine(x(i), y(i), x(i + 1), y(i + 1));
     }
+}
+
+PixelSurface GridCopy(const ChannelPlot& plot) {
+    PixelSurface expected(plot.bitmapWidth, plot.height);
+    expected.Blit(0, 0, plot.bitmapWidth, plot.height, plot.gridDC, 0, 0);
     return expected;
+}
+
+PixelSurface SegmentBySegment(const ChannelPlot& plot, const std::vector<float>& samples) {
+    PixelSurface expected = GridCopy(plot);
+    DrawSegments(expected, plot, plot.width.load(), samples);
+    return expected;
+}
+
+// The fixture's 1350 x 450 pixels, or the first `width` columns of them (the
+// part of the view a frame is copied to).
+std::vector<std::uint32_t> Pixels(const PixelSurface& surface, int width = 1350) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 450; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(surface.At(x, y));
+    return pixels;
 }
 }  // namespace
 
@@ -265,9 +303,35 @@ TEST_F(RenderFixture, LongTracesAreDrawnExactlyAsTheirSegments) {
         samples[n / 2] = 1e30f;          // saturates
         left.offsetX = n % 7 - 3;
         renderer.Render(samples, {});
-        const PixelSurface expected = SegmentBySegment(left, samples);
-        ASSERT_EQ(std::vector<std::uint32_t>(left.viewDC.Data(), left.viewDC.Data() + 1350 * 450),
-                  std::vector<std::uint32_t>(expected.Data(), expected.Data() + 1350 * 450))
-            << n << " samples";
+        ASSERT_EQ(Pixels(left.viewDC), Pixels(SegmentBySegment(left, samples))) << n << " samples";
     }
+}
+
+// Both channels on with equally long blocks: each trace is drawn with its own
+// plot's zero line, scale and offset, both stepping across the left plot's
+// width. The right plot's settings all differ from the left's, so drawing a
+// trace with the other plot's geometry changes the picture.
+TEST_F(RenderFixture, BothTracesUseTheirOwnPlotsGeometry) {
+    left.enabled = right.enabled = true;
+    left.width = 1200;
+    left.centerY = 226;
+    left.offsetX = 4;
+    left.verticalSize = 0.05;
+    right.width = 700;  // not used: both traces step across the left width
+    right.centerY = 301;
+    right.offsetX = -37;
+    right.verticalSize = 0.2;
+    std::vector<float> l(400), r(400);
+    for (int k = 0; k < 400; ++k) {
+        l[k] = 0.03f * std::sin(k * 0.05f);
+        r[k] = 0.09f * std::sin(k * 0.021f + 1.f);
+    }
+    renderer.Render(l, r);
+
+    PixelSurface expected = GridCopy(left);
+    DrawSegments(expected, left, 1200, l);
+    DrawSegments(expected, right, 1200, r);
+    ASSERT_EQ(Pixels(left.viewDC, 1200), Pixels(expected, 1200));
+    // The left trace alone differs from the pair: both are really drawn.
+    EXPECT_NE(Pixels(left.viewDC, 1200), Pixels(SegmentBySegment(left, l), 1200));
 }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "acquisition/Providers.h"
@@ -76,17 +79,16 @@ std::vector<double> Padded(std::vector<double> head)
     return head;
 }
 
-// The complex tone e^(2 pi i bin m / 8192) scaled so that the transform's bin
-// `bin` has magnitude `magnitude` and every other bin about 0.
+// The real cosine whose 16384-point DFT has magnitude `magnitude` in bin
+// `bin` (0 < bin < 8192) and about 0 in every other drawn bin.
 std::vector<double> Tone(int bin, double magnitude)
 {
-    const int points = kBlock / 2;
     std::vector<double> v(kBlock);
-    for (int m = 0; m < points; ++m) {
-        const long double angle = 6.283185307179586476925286766559L * static_cast<long double>((bin * m) % points) /
-                                  static_cast<long double>(points);
-        v[static_cast<std::size_t>(2 * m)] = static_cast<double>(magnitude / points * std::cos(angle));
-        v[static_cast<std::size_t>(2 * m + 1)] = static_cast<double>(magnitude / points * std::sin(angle));
+    for (int m = 0; m < kBlock; ++m) {
+        const long double angle = 6.283185307179586476925286766559L *
+                                  static_cast<long double>((static_cast<long long>(bin) * m) % kBlock) /
+                                  static_cast<long double>(kBlock);
+        v[static_cast<std::size_t>(m)] = static_cast<double>(2.0L * magnitude / kBlock * std::cos(angle));
     }
     return v;
 }
@@ -230,6 +232,38 @@ TEST_F(SpectrumViewTest, SineOfThousandHertzPeaksInColumn171)
     EXPECT_EQ(Pixels(view.displayCanvas), Pixels(view.workCanvas));
 }
 
+// Equal sines draw equal bars wherever they lie: a bar is |X[k]| of the
+// 16384-point DFT of the real block, bin k in column k. 500, 1000, 5000, 10000
+// and 20000 Hz all lie a third of a column from a column's centre, so their
+// peaks are alike: 0.1 * 16384 / 2 * sin(pi / 3) / (pi / 3) = 677.5.
+TEST(SpectrumViewRealSignal, EqualSinesDrawEqualBarsAtEveryFrequency)
+{
+    SpectrumView view;
+    view.SetSampleRate(96000.0);
+    ASSERT_TRUE(view.BuildCanvases(kBlock / 4, 1000));  // every bin and bar visible
+    struct Case {
+        float frequency;
+        int column;
+    };
+    const Case cases[] = {{500.0f, 85}, {1000.0f, 171}, {5000.0f, 853}, {10000.0f, 1707}, {20000.0f, 3413}};
+    const double third = 3.14159265358979323846 / 3;
+    const double expected = 0.1 * kBlock / 2 * std::sin(third) / third;
+    for (const Case& c : cases) {
+        SinusoidalSignalGenerator sine;
+        sine.amplitude = 0.1f;
+        sine.frequency = c.frequency;
+        CustomSingleChannelDataProvider source(&sine);
+        ASSERT_TRUE(view.DrawSpectrum(&source));
+        std::vector<int> heights(static_cast<std::size_t>(view.canvasWidth));
+        for (int x = 0; x < view.canvasWidth; ++x) {
+            heights[static_cast<std::size_t>(x)] = BarHeight(view.displayCanvas, x);
+        }
+        const auto tallest = std::max_element(heights.begin(), heights.end());
+        EXPECT_EQ(tallest - heights.begin(), c.column) << c.frequency << " Hz";
+        EXPECT_NEAR(*tallest, expected, 0.01 * expected) << c.frequency << " Hz";
+    }
+}
+
 TEST_F(SpectrumViewTest, MagnitudeIsTruncatedBeforeItIsScaled)
 {
     struct Case {
@@ -270,9 +304,10 @@ TEST_F(SpectrumViewTest, HugeAndNotANumberMagnitudesAreSafe)
 TEST_F(SpectrumViewTest, BlocksAreNeverReadPastTheirEndOrBlockLength)
 {
     for (bool fft : {true, false}) {
+        view.SelectMode(fft ? 0 : 1);
         for (int length : {0, 1, 100, 5001, kBlock + 3000}) {
             provider.next.assign(static_cast<std::size_t>(length), 0.5);
-            ASSERT_TRUE(fft ? view.DrawSpectrum(&provider) : view.DrawFrequencyHistory(&provider));
+            ASSERT_TRUE(view.Step(&provider));
             const VectorBlock& block = provider.Last();
             EXPECT_EQ(block.outOfRange, 0) << length;
             EXPECT_EQ(block.highestIndex, std::min(length, kBlock) - 1) << length;
@@ -297,6 +332,7 @@ TEST_F(SpectrumViewTest, ShortBlockLeavesNothingStaleBehindIt)
 
 TEST_F(SpectrumViewTest, NullBlockChangesNothing)
 {
+    view.SelectMode(1);
     FrequencyStep(Troughs(10));
     const auto display = Pixels(view.displayCanvas);
     const auto history = view.history;
@@ -311,6 +347,7 @@ TEST_F(SpectrumViewTest, NullBlockChangesNothing)
 
 TEST_F(SpectrumViewTest, CountsSwingsOverNonOverlappingPairs)
 {
+    view.SelectMode(1);
     struct Case {
         const char* name;
         std::vector<double> block;
@@ -384,13 +421,10 @@ TEST_F(SpectrumViewTest, BarsAndBandAtFortyHertzPerPixel)
 
 TEST_F(SpectrumViewTest, BandOnlyPublishesTheBottomStrip)
 {
-    // An "FFT" picture stays on the display above the band after switching.
-    provider.next = Tone(20, 150.5);
-    ASSERT_TRUE(view.DrawSpectrum(&provider));
-    ASSERT_EQ(BarHeight(view.displayCanvas, 20), 149);
     view.SelectMode(1);
-    EXPECT_TRUE(AllBlack(view.workCanvas));
-    EXPECT_EQ(BarHeight(view.displayCanvas, 20), 149);
+    // A bar on the display that reaches above the band must stay there.
+    view.displayCanvas.DrawLine(20, kHeight, 20, kHeight - 150);
+    ASSERT_EQ(BarHeight(view.displayCanvas, 20), 149);
 
     FrequencyStep(Troughs(37));  // band of 5
     EXPECT_EQ(view.displayCanvas.At(20, kHeight - 6), PixelSurface::kGreen);
@@ -450,13 +484,17 @@ TEST_F(SpectrumViewTest, ModeChoiceClearsWhatItShould)
     EXPECT_EQ(Readout(view, kWidth - 1), "369.141");
     EXPECT_EQ(Readout(view, kWidth - 2), "216.797");
 
-    // "FFT": estimates zeroed, index kept, readouts back to bin frequencies.
-    const auto display = Pixels(view.displayCanvas);
+    // "FFT": estimates zeroed, index kept, readouts back to bin frequencies,
+    // the history's bars gone from both pictures.
+    ASSERT_FALSE(AllBlack(view.displayCanvas));
+    unsigned picture = view.pictureNumber;
     view.SelectMode(0);
     EXPECT_TRUE(view.fftMode.load());
     EXPECT_EQ(view.history, std::vector<double>(kWidth, 0.0));
     EXPECT_EQ(view.historyIndex, 2);
-    EXPECT_EQ(Pixels(view.displayCanvas), display);
+    EXPECT_TRUE(AllBlack(view.displayCanvas));
+    EXPECT_TRUE(AllBlack(view.workCanvas));
+    EXPECT_NE(view.pictureNumber, picture);
     EXPECT_EQ(Readout(view, 100), "585.938");
 
     // Step follows the mode.
@@ -465,14 +503,83 @@ TEST_F(SpectrumViewTest, ModeChoiceClearsWhatItShould)
     EXPECT_EQ(BarHeight(view.displayCanvas, 7), 39);
     EXPECT_EQ(view.historyIndex, 2);
 
-    // "time/Freq": only the work picture is blanked.
-    const auto fftPicture = Pixels(view.displayCanvas);
+    // "time/Freq": the "FFT" bars leave both pictures.
+    picture = view.pictureNumber;
     view.SelectMode(1);
     EXPECT_TRUE(AllBlack(view.workCanvas));
-    EXPECT_EQ(Pixels(view.displayCanvas), fftPicture);
+    EXPECT_TRUE(AllBlack(view.displayCanvas));
+    EXPECT_NE(view.pictureNumber, picture);
     EXPECT_EQ(Readout(view, kWidth - 1), "0");
     ASSERT_TRUE(view.Step(&provider));
     EXPECT_EQ(view.historyIndex, 3);
+}
+
+// Hands out blocks of `inner` but holds each request until released, so that
+// the mode can change while a step is fetching.
+class BlockingProvider : public ISingleChannelDataProvider {
+public:
+    explicit BlockingProvider(ISingleChannelDataProvider* inner) : inner(inner) {}
+    IDataResponse* GetSamples(int count) override
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+        return inner->GetSamples(count);
+    }
+    void WaitUntilEntered()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return entered; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    ISingleChannelDataProvider* inner;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+};
+
+// A step that read the mode before a switch finishes after the switch blanked
+// the canvases: it drops its picture (and, in "time/Freq", its estimate)
+// instead of drawing the mode that was left; the next step draws the new one.
+TEST_F(SpectrumViewTest, StepDropsWhatItMadeForTheModeLeftWhileItFetched)
+{
+    // A cosine of bin 20 (117 Hz): bars in both modes.
+    provider.next = Tone(20, 150.5);
+    for (int from : {0, 1}) {
+        const int to = 1 - from;
+        view.SelectMode(from);
+        BlockingProvider blocking(&provider);
+        bool drawn = true;
+        std::thread worker([&] { drawn = view.Step(&blocking); });
+        blocking.WaitUntilEntered();
+        view.SelectMode(to);
+        blocking.Release();
+        worker.join();
+
+        const char* name = from == 0 ? "FFT to time/Freq" : "time/Freq to FFT";
+        EXPECT_FALSE(drawn) << name;
+        EXPECT_EQ(provider.Last().destroyed, 1) << name;
+        EXPECT_TRUE(AllBlack(view.displayCanvas)) << name;
+        EXPECT_TRUE(AllBlack(view.workCanvas)) << name;
+        EXPECT_EQ(view.history, std::vector<double>(kWidth, 0.0)) << name;
+
+        ASSERT_TRUE(view.Step(&provider)) << name;
+        if (to == 0) {
+            EXPECT_EQ(BarHeight(view.displayCanvas, 20), 149) << name;
+        } else {
+            EXPECT_GT(BarHeight(view.displayCanvas, kWidth - 1), 0) << name;
+            EXPECT_EQ(BarHeight(view.displayCanvas, 20), 0) << name;
+        }
+    }
 }
 
 TEST_F(SpectrumViewTest, MaxFrequencyChoiceRestartsTheHistoryOnly)

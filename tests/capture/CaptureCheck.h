@@ -1,0 +1,61 @@
+// Small helpers of the capture tests: reading blocks, waiting with a bound,
+// and what a process holds (threads, descriptors) for leak checks.
+#pragma once
+
+#include <dirent.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "contracts/DataContracts.h"
+
+namespace capturecheck {
+
+using Clock = std::chrono::steady_clock;
+
+// The block's samples (empty for null); releases the block.
+inline std::vector<float> Read(IDataResponse* block)
+{
+    std::vector<float> out;
+    if (block == nullptr)
+        return out;
+    out.resize(static_cast<size_t>(block->size()));
+    for (int i = 0; i < block->size(); ++i)
+        out[static_cast<size_t>(i)] = static_cast<float>((*block)[i]);
+    block->Destroy();
+    return out;
+}
+
+// Calls `look` every 5 ms until it returns true or `limit` passed; the seconds
+// it took, or -1.
+inline double Until(std::chrono::milliseconds limit, const std::function<bool()>& look)
+{
+    const auto start = Clock::now();
+    while (!look()) {
+        if (Clock::now() - start > limit)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+inline int CountEntries(const char* dir)
+{
+    int n = 0;
+    if (DIR* d = opendir(dir)) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+// Threads and open descriptors of this process (the descriptor count includes
+// the one that reads the directory, in both counts alike).
+inline int Threads() { return CountEntries("/proc/self/task"); }
+inline int Descriptors() { return CountEntries("/proc/self/fd"); }
+
+}  // namespace capturecheck

@@ -1,0 +1,137 @@
+// Capture through PortAudio from a file-backed ALSA device whose frames stop
+// without any error (its real-time drain holds, so the device's writes block):
+// the engine notices the standstill, gives null blocks, reopens the device by
+// itself, and once frames flow again hands out blocks of the new stream only.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AlsaTestDevice.h"
+#include "CaptureCheck.h"
+#include "contracts/DataContracts.h"
+#include "kelvaro/Kelvaro.h"
+
+namespace {
+
+using capturecheck::Clock;
+using capturecheck::Read;
+using capturecheck::Until;
+
+const alsatest::Tone kLeft{0.5, 64};
+const alsatest::Tone kRight{0.25, 160};
+
+// True when `block` is an unbroken stretch of `tone` (at any phase). A block
+// that joined the end of one stream to the start of the next (which restarts
+// the device's file at frame 0) would break the phase.
+bool Unbroken(const std::vector<float>& block, const alsatest::Tone& tone)
+{
+    for (int phase = 0; phase < tone.framesPerCycle; ++phase) {
+        bool same = !block.empty();
+        for (size_t i = 0; same && i < block.size(); ++i)
+            same = block[i] == alsatest::ToneValue(tone, phase + static_cast<int64_t>(i));
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+class StalledDevice : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // Before anything in this process touches PortAudio or ALSA.
+        home = new std::string(alsatest::MakeTempHome("alsa-stall"));
+        alsatest::WriteToneDevice(*home, kLeft, kRight, 20.0);
+        drain = new alsatest::RealTimeDrain(*home);
+        alsatest::UseHome(*home);
+    }
+    static void TearDownTestSuite()
+    {
+        Shutdown();
+        delete drain;
+        drain = nullptr;
+        alsatest::RemoveTempHome(*home);
+        delete home;
+        home = nullptr;
+    }
+
+    // Signal and spectrum blocks of both channels: how many were null, and
+    // whether all the others were unbroken stretches of their tone.
+    struct Look {
+        int nulls = 0;
+        bool unbroken = true;
+    };
+    static Look TakeAll()
+    {
+        Look look;
+        DataRequest request(0.005, 0.1);
+        const std::vector<float> blocks[] = {
+            Read(GetSignalLeftSamples(&request)), Read(GetSignalRightSamples(&request)),
+            Read(GetSpectrumLeftSamples(16384)), Read(GetSpectrumRightSamples(16384))};
+        for (int i = 0; i < 4; ++i) {
+            if (blocks[i].empty())
+                ++look.nulls;
+            else if (!Unbroken(blocks[i], i % 2 == 0 ? kLeft : kRight))
+                look.unbroken = false;
+        }
+        return look;
+    }
+
+    static std::string* home;
+    static alsatest::RealTimeDrain* drain;
+};
+
+std::string* StalledDevice::home = nullptr;
+alsatest::RealTimeDrain* StalledDevice::drain = nullptr;
+
+TEST_F(StalledDevice, FramesThatStopAreNoticedAndTheDeviceIsReopened)
+{
+    const int threadsBefore = capturecheck::Threads();
+    const int descriptorsBefore = capturecheck::Descriptors();
+    ASSERT_TRUE(Initialize());
+    ASSERT_GE(Until(std::chrono::seconds(10), [] { return TakeAll().nulls == 0; }), 0) << "no capture";
+
+    // The frames stop: within 1.5 s (500 ms standstill, the pipe's fill and
+    // the supervisor's look interval) every request gets null.
+    drain->Hold(true);
+    const double noticed = Until(std::chrono::milliseconds(1500), [] { return TakeAll().nulls == 4; });
+    ASSERT_GE(noticed, 0) << "the standstill was not noticed";
+
+    // Frames flow again: blocks come back within 2 s, each from one stream.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    drain->Hold(false);
+    const auto back = Clock::now();
+    double firstBlock = -1, allBack = -1;
+    bool unbroken = true;
+    while (Clock::now() - back < std::chrono::milliseconds(2500)) {
+        const Look look = TakeAll();
+        const double now = std::chrono::duration<double>(Clock::now() - back).count();
+        unbroken = unbroken && look.unbroken;
+        if (firstBlock < 0 && look.nulls < 4)
+            firstBlock = now;
+        if (allBack < 0 && look.nulls == 0)
+            allBack = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(unbroken) << "a block joined two streams";
+    EXPECT_GE(allBack, 0) << "capture did not come back";
+    EXPECT_LE(allBack, 2.0);
+    std::printf("standstill noticed after %.3f s; frames again -> first block %.3f s, -> signal and spectrum "
+                "blocks of both channels %.3f s\n",
+                noticed, firstBlock, allBack);
+    RecordProperty("stall_noticed_ms", std::to_string(static_cast<int>(noticed * 1000)));
+    RecordProperty("first_block_after_stall_ms", std::to_string(static_cast<int>(firstBlock * 1000)));
+
+    Shutdown();
+    EXPECT_EQ(TakeAll().nulls, 4);
+    EXPECT_EQ(capturecheck::Threads(), threadsBefore);
+    // The drain closes its end of the device's pipe once it sees the end.
+    EXPECT_GE(Until(std::chrono::seconds(1), [&] { return capturecheck::Descriptors() == descriptorsBefore; }), 0)
+        << capturecheck::Descriptors() << " descriptors open, " << descriptorsBefore << " before";
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# A steady tone must give a trace that stands still. The program captures from
+# a private sound server (a paced, real-time device) that plays a 1234.5 Hz
+# sine at 0.03 of full scale, alone and with noise; the right trace is
+# switched off with its "Off" button. For each signal, 24 screenshots are
+# taken and a sine of the tone's period on the screen is fitted to the left
+# trace on each; the spread (largest minus smallest) of the fitted sine's
+# horizontal position over each dozen of frames is printed. For the clean
+# tone it must stay within 1.5 pixels; with white noise of 3 % of the
+# amplitude (uniform, as sox's whitenoise at that volume) the target of 5
+# pixels over 12 frames is checked as a standard deviation of at most 1.5
+# pixels. Gaussian noise with a standard deviation of 3 % of the amplitude is
+# only reported (other levels can be given on the command line). At 1234.5 Hz
+# the trigger crossing falls at a different fraction of a sample in every
+# frame (a 1000 Hz tone, 96 samples a cycle, would not show it).
+#   trace_still_test.sh APP TRACE_CHECK TONE_FILE OUT [NOISE...]
+# (NOISE as a fraction of the amplitude: Gaussian noise of that standard
+# deviation, or with a trailing "u" uniform noise of that peak.)
+set -euo pipefail
+APP="$1"; CHECK="$2"; TONE="$3"; OUT="$4"; shift 4
+NOISES=("$@")
+[ ${#NOISES[@]} -gt 0 ] || NOISES=(0 0.03u 0.03)
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/pulse.sh"
+
+WORK="$(mktemp -d)"
+pulse_setup "$WORK"
+pid=""
+trap 'if [ -n "$pid" ]; then kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; fi; pulse_cleanup' EXIT
+pulse_start
+# 30 s hold a whole number of cycles (37035), so the loop is seamless.
+# A NOISE with a trailing "u" is uniform noise of that peak instead.
+for noise in "${NOISES[@]}"; do
+  "$TONE" "$WORK/tone-$noise.raw" 1234.5 0.03 "${noise%u}" 30 $([ "${noise%u}" = "$noise" ] || echo uniform)
+done
+pulse_play_raw "$WORK/tone-${NOISES[0]}.raw"
+
+"$APP" & pid=$!
+main=$(wait_window "Oscilloscope" 30) || { echo "main window did not appear"; exit 1; }
+if find_message_box >/dev/null; then echo "unexpected start-failure message"; exit 1; fi
+sleep 1
+# The right channel's "Off" button (relative to the window's client area, as laid out).
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove $((X + 1027)) $((Y + 193)); sleep 0.2; xdotool click 1; sleep 0.3
+xdotool mousemove 5 5
+
+# The 1 ms screen shows 96 samples across the panel.
+import -window root -depth 8 ppm:"$WORK/probe.ppm"
+panel_width=$("$CHECK" "$WORK/probe.ppm" | awk '$1 == "panel" { print $4 }')
+period=$(awk -v w="$panel_width" 'BEGIN { print w * 96000 / 1234.5 / 96 }')
+
+failed=0
+for noise in "${NOISES[@]}"; do
+  pulse_play_raw "$WORK/tone-$noise.raw"
+  sleep 1.5
+  positions=()
+  for shot in $(seq 1 24); do
+    import -window root -depth 8 ppm:"$WORK/still.ppm"
+    report=$("$CHECK" "$WORK/still.ppm" "$period") || { echo "$report"; echo "no trace found"; exit 1; }
+    positions+=("$(report_value rise_x)")
+    sleep 0.1
+  done
+  cp "$WORK/still.ppm" "$OUT/trace_still_$noise.ppm"
+  # Positions are within one period: taken relative to the first one. The
+  # spread (largest minus smallest) of each dozen of frames, and the
+  # standard deviation over all 24.
+  read -r first_dozen second_dozen sd < <(printf '%s\n' "${positions[@]}" | awk -v p="$period" '
+    NR == 1 { first = $1 }
+    { d = $1 - first; d -= p * int(d / p); if (d >= p / 2) d -= p; if (d < -p / 2) d += p
+      g = NR <= 12 ? 1 : 2
+      if (!(g in lo) || d < lo[g]) lo[g] = d; if (!(g in hi) || d > hi[g]) hi[g] = d
+      sum += d; squares += d * d }
+    END { m = sum / NR; printf "%.2f %.2f %.2f\n", hi[1] - lo[1], hi[2] - lo[2], sqrt(squares / NR - m * m) }')
+  echo "noise $noise of the amplitude: horizontal position spread $first_dozen and $second_dozen px over 12 frames, standard deviation $sd px (${positions[*]})"
+  # The clean tone: every dozen within 1.5 px. With noise the spread of a
+  # dozen is a sample of a wide distribution (about 3.3 standard deviations
+  # on average), so the target of 5 px is held on the standard deviation:
+  # at most 1.5 px.
+  over() { awk -v v="$1" -v l="$2" 'BEGIN { exit !(v > l) }'; }
+  case "$noise" in
+    0) if over "$first_dozen" 1.5 || over "$second_dozen" 1.5; then echo "  more than 1.5 px"; failed=1; fi ;;
+    0.03u) if over "$sd" 1.5; then echo "  standard deviation more than 1.5 px"; failed=1; fi ;;
+  esac
+done
+[ $failed = 0 ] || exit 1
+echo "the trace stands still"
