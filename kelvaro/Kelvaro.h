@@ -30,20 +30,29 @@ class BlockFactory;  // the engine's maker of blocks released by Destroy()
 // Opens the default input device (2 channels, 32-bit float, 96000 Hz) and
 // starts capture. True while capture runs; a call while it runs opens nothing
 // new; a call after a failure tries again. Never throws.
+//
+// The first successful call also starts the engine's supervisor thread: from
+// then on a stream that finishes, fails or delivers no frames for 500 ms is
+// closed and the device opened again in the background, once a second, until
+// it is back. Meanwhile every block request gets null. A failing call starts
+// nothing that retries.
 KELVARO_API bool Initialize();
 
-// Stops and closes the capture stream and releases PortAudio. Safe to call
-// when capture never started; Initialize() may be called again afterwards.
+// Stops and joins the supervisor (waiting for a reopening in progress), stops
+// and closes the capture stream and releases PortAudio. Safe to call when
+// capture never started; Initialize() may be called again afterwards.
 KELVARO_API void Shutdown();
 
 // Trigger-aligned block of (int)(timeBase * 96000) samples of one channel, or
-// null while capture does not run. The caller Destroy()s it.
+// null while capture does not run or its stream has delivered nothing yet.
+// Blocks hold frames of the current stream only. The caller Destroy()s it.
 KELVARO_API IDataResponse* GetSignalLeftSamples(IDataRequest* request);
 KELVARO_API IDataResponse* GetSignalRightSamples(IDataRequest* request);
 
 // The latest `count` consecutive samples of one channel, or null while capture
-// does not run, fewer than `count` are held, or less than 1/60 s of new
-// samples arrived since this channel's previous spectrum block.
+// does not run, fewer than `count` of the current stream are held, or less
+// than 1/60 s of new samples arrived since this channel's previous spectrum
+// block.
 KELVARO_API IDataResponse* GetSpectrumLeftSamples(int count);
 KELVARO_API IDataResponse* GetSpectrumRightSamples(int count);
 

@@ -100,16 +100,14 @@ inline void WriteText(const std::string& path, const std::string& text)
 
 inline std::string DrainPipe(const std::string& home) { return home + "/capture.out"; }
 
-// Writes HOME/capture.raw with `seconds` of the two tones, and HOME/.asoundrc
-// making it the default capture device; with `paced` also creates the pipe
-// HOME/capture.out for a RealTimeDrain.
-inline void WriteToneDevice(const std::string& home, Tone left, Tone right, double seconds = 30.0,
-                            bool paced = true)
+inline std::string ToneFile(const std::string& home) { return home + "/capture.raw"; }
+
+// Writes `path` with `seconds` of the two tones in the device's raw format.
+inline void WriteToneFile(const std::string& path, Tone left, Tone right, double seconds)
 {
-    const std::string raw = home + "/capture.raw";
-    FILE* f = std::fopen(raw.c_str(), "wb");
+    FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr)
-        throw std::runtime_error("cannot write " + raw);
+        throw std::runtime_error("cannot write " + path);
     const int64_t frames = static_cast<int64_t>(seconds * kRate);
     std::vector<float> chunk;
     for (int64_t k0 = 0; k0 < frames; k0 += kRate) {
@@ -123,6 +121,17 @@ inline void WriteToneDevice(const std::string& home, Tone left, Tone right, doub
         std::fwrite(chunk.data(), sizeof(float), chunk.size(), f);
     }
     std::fclose(f);
+}
+
+// Writes HOME/capture.raw with `seconds` of the two tones, and HOME/.asoundrc
+// making it the default capture device; with `paced` also creates the pipe
+// HOME/capture.out for a RealTimeDrain. While HOME/capture.raw is missing the
+// device cannot be opened.
+inline void WriteToneDevice(const std::string& home, Tone left, Tone right, double seconds = 30.0,
+                            bool paced = true)
+{
+    const std::string raw = ToneFile(home);
+    WriteToneFile(raw, left, right, seconds);
 
     std::string output = "/dev/null";
     if (paced) {

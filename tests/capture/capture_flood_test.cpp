@@ -61,8 +61,9 @@ TEST_F(Flood, BlocksStayWholeWhileFramesArriveFasterThanRealTime)
         DataRequest left(0.25, 0.1), right(0.001, -0.05);
         IDataResponse* l = GetSignalLeftSamples(&left);
         IDataResponse* r = GetSignalRightSamples(&right);
-        if (l != nullptr && l->size() < 24000) {  // still filling
-            l->Destroy();
+        if (l == nullptr || l->size() < 24000) {  // no frames yet, or still filling
+            if (l != nullptr)
+                l->Destroy();
             if (r != nullptr)
                 r->Destroy();
             continue;

@@ -2,8 +2,12 @@
 // without any error (its real-time drain holds, so the device's writes block):
 // the engine notices the standstill, gives null blocks, reopens the device by
 // itself, and once frames flow again hands out blocks of the new stream only.
+// The same device can also go away (its file removed: it cannot be opened)
+// and come back with another tone, which arrives at once when it is back, so
+// the engine's own recovery time shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -23,17 +27,25 @@ using capturecheck::Until;
 
 const alsatest::Tone kLeft{0.5, 64};
 const alsatest::Tone kRight{0.25, 160};
+// The tones of the device when it comes back.
+const alsatest::Tone kLeftB{0.5, 40};
+const alsatest::Tone kRightB{0.25, 100};
 
-// True when `block` is an unbroken stretch of `tone` (at any phase). A block
-// that joined the end of one stream to the start of the next (which restarts
-// the device's file at frame 0) would break the phase.
+// True when `block` is an unbroken stretch of `tone` (at any phase): each
+// value lies between frames phase + i and phase + i + 1, which holds for raw
+// spectrum blocks and for signal blocks cut between sample times alike. A
+// block that joined the end of one stream to the start of the next (which
+// restarts the device's file at frame 0) would break the phase.
 bool Unbroken(const std::vector<float>& block, const alsatest::Tone& tone)
 {
     for (int phase = 0; phase < tone.framesPerCycle; ++phase) {
-        bool same = !block.empty();
-        for (size_t i = 0; same && i < block.size(); ++i)
-            same = block[i] == alsatest::ToneValue(tone, phase + static_cast<int64_t>(i));
-        if (same)
+        bool inside = !block.empty();
+        for (size_t i = 0; inside && i < block.size(); ++i) {
+            const float a = alsatest::ToneValue(tone, phase + static_cast<int64_t>(i));
+            const float b = alsatest::ToneValue(tone, phase + static_cast<int64_t>(i) + 1);
+            inside = block[i] >= std::min(a, b) && block[i] <= std::max(a, b);
+        }
+        if (inside)
             return true;
     }
     return false;
@@ -65,7 +77,7 @@ protected:
         int nulls = 0;
         bool unbroken = true;
     };
-    static Look TakeAll()
+    static Look TakeAll(const alsatest::Tone& left = kLeft, const alsatest::Tone& right = kRight)
     {
         Look look;
         DataRequest request(0.005, 0.1);
@@ -75,7 +87,7 @@ protected:
         for (int i = 0; i < 4; ++i) {
             if (blocks[i].empty())
                 ++look.nulls;
-            else if (!Unbroken(blocks[i], i % 2 == 0 ? kLeft : kRight))
+            else if (!Unbroken(blocks[i], i % 2 == 0 ? left : right))
                 look.unbroken = false;
         }
         return look;
@@ -135,3 +147,60 @@ TEST_F(StalledDevice, FramesThatStopAreNoticedAndTheDeviceIsReopened)
 }
 
 }  // namespace
+
+TEST_F(StalledDevice, DeviceGoneForAWhileComesBackWithAnotherTone)
+{
+    const int threadsBefore = capturecheck::Threads();
+    const int descriptorsBefore = capturecheck::Descriptors();
+    ASSERT_TRUE(Initialize());
+    ASSERT_GE(Until(std::chrono::seconds(10), [] { return TakeAll().nulls == 0; }), 0) << "no capture";
+
+    // The device stops, and cannot be opened any more: null blocks through
+    // more than one try to reopen it. (The stalled stream's close waits for
+    // its callback thread, stuck in the device's write, until the drain
+    // reads again.)
+    drain->Hold(true);
+    ASSERT_GE(Until(std::chrono::milliseconds(1500), [] { return TakeAll().nulls == 4; }), 0);
+    ASSERT_EQ(std::remove(alsatest::ToneFile(*home).c_str()), 0);
+    drain->Hold(false);
+    const auto gone = Clock::now();
+    int delivered = 0;
+    while (Clock::now() - gone < std::chrono::milliseconds(2200)) {
+        delivered += 4 - TakeAll().nulls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(delivered, 0);
+    EXPECT_FALSE(Initialize());  // a try of its own fails the same way
+
+    // Back with tone B, delivering at once: within the next try (a second)
+    // and its opening, blocks of tone B only (never A, never a join).
+    const std::string next = alsatest::ToneFile(*home) + ".next";
+    alsatest::WriteToneFile(next, kLeftB, kRightB, 20.0);
+    ASSERT_EQ(std::rename(next.c_str(), alsatest::ToneFile(*home).c_str()), 0);
+    const auto back = Clock::now();
+    double firstBlock = -1, allBack = -1;
+    bool onlyB = true;
+    while (Clock::now() - back < std::chrono::milliseconds(2500)) {
+        const Look look = TakeAll(kLeftB, kRightB);
+        const double now = std::chrono::duration<double>(Clock::now() - back).count();
+        onlyB = onlyB && look.unbroken;
+        if (firstBlock < 0 && look.nulls < 4)
+            firstBlock = now;
+        if (allBack < 0 && look.nulls == 0)
+            allBack = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(onlyB) << "a block after the return was not an unbroken stretch of tone B";
+    EXPECT_GE(firstBlock, 0) << "the device was not opened again";
+    EXPECT_GE(allBack, 0);
+    EXPECT_LE(allBack, 2.0);
+    std::printf("device back -> first block %.3f s, -> signal and spectrum blocks of both channels %.3f s\n",
+                firstBlock, allBack);
+    RecordProperty("first_block_after_return_ms", std::to_string(static_cast<int>(firstBlock * 1000)));
+
+    Shutdown();
+    EXPECT_EQ(TakeAll().nulls, 4);
+    EXPECT_EQ(capturecheck::Threads(), threadsBefore);
+    EXPECT_GE(Until(std::chrono::seconds(1), [&] { return capturecheck::Descriptors() == descriptorsBefore; }), 0)
+        << capturecheck::Descriptors() << " descriptors open, " << descriptorsBefore << " before";
+}
