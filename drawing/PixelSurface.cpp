@@ -16,10 +16,19 @@ PixelSurface::PixelSurface(int width, int height) { Resize(width, height); }
 void PixelSurface::Resize(int w, int h) {
     width = std::max(0, w);
     height = std::max(0, h);
-    pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), background);
+    // Fresh zeroed storage (not a reuse of the old, whose bytes would stay).
+    decltype(pixels) fresh;
+    fresh.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    pixels.swap(fresh);
+    pristine = true;
+    if (background != kOff) Clear();
 }
 
-void PixelSurface::Clear() { std::fill(pixels.begin(), pixels.end(), background); }
+void PixelSurface::Clear() {
+    if (pristine && background == kOff) return;  // all black already
+    std::fill(pixels.begin(), pixels.end(), background);
+    pristine = background == kOff;
+}
 
 std::uint32_t PixelSurface::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return kBlack;
@@ -28,11 +37,13 @@ std::uint32_t PixelSurface::At(int x, int y) const {
 
 void PixelSurface::Set(int x, int y, std::uint32_t rgb) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
+    pristine = false;
     pixels[static_cast<std::size_t>(y) * width + x] = Ink(rgb);
 }
 
 void PixelSurface::DrawLine(int x0, int y0, int x1, int y1) {
     if (x0 == x1 && y0 == y1) return;  // the end point is never drawn
+    pristine = false;
     long long ax = x0, ay = y0, bx = x1, by = y1;
     const bool far = std::llabs(ax) > kLineBox || std::llabs(ay) > kLineBox || std::llabs(bx) > kLineBox ||
                      std::llabs(by) > kLineBox;
@@ -146,6 +157,8 @@ void PixelSurface::Blit(int dx, int dy, int w, int h, const PixelSurface& source
     x1 = std::min<long long>(x1, static_cast<long long>(width) - dx);
     y1 = std::min<long long>(y1, static_cast<long long>(height) - dy);
     if (x0 >= x1 || y0 >= y1) return;
+    if (pristine && source.pristine) return;  // black onto black
+    pristine = false;
     const std::size_t rowBytes = static_cast<std::size_t>(x1 - x0);
     auto copyRow = [&](long long r) {
         const std::uint8_t* from = &source.pixels[static_cast<std::size_t>(sy + r) * source.width + (sx + x0)];
@@ -163,6 +176,7 @@ void PixelSurface::SwapPixels(PixelSurface& other) {
     std::swap(width, other.width);
     std::swap(height, other.height);
     pixels.swap(other.pixels);
+    std::swap(pristine, other.pristine);
 }
 
 void PixelSurface::CopyRgb(int w, int h, unsigned char* out) const {

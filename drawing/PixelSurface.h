@@ -8,8 +8,40 @@
 // first entry is black and whose last is green.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
+
+// Storage for surfaces: memory comes zeroed from calloc and resizing leaves
+// new elements as they are, so a large fresh surface lies on untouched zero
+// pages and takes no resident memory until something is drawn on it (a
+// surface that is only ever black costs nothing).
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        void* memory = std::calloc(n, sizeof(T));
+        if (memory == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, std::size_t) { std::free(memory); }
+    template <class U>
+    void construct(U*) noexcept {}  // already zero
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const ZeroedAllocator<U>&) const { return true; }
+    template <class U>
+    bool operator!=(const ZeroedAllocator<U>&) const { return false; }
+};
 
 class PixelSurface {
 public:
@@ -67,7 +99,10 @@ private:
     int height = 0;
     std::uint8_t pen = kOn;
     std::uint8_t background = kOff;
-    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> pixels;
+    // Every pixel is kOff (nothing but black was ever put here since the
+    // last Resize or Clear); its memory may still be untouched.
+    bool pristine = true;
 };
 
 // Saturating float-to-pixel conversion: truncates toward zero; NaN gives 0 and

@@ -60,7 +60,12 @@ void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHei
         width = newWidth;
         height = newHeight;
         stride = RowStride(width);
-        pixels.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), PixelSurface::kOff);
+        decltype(pixels) fresh;
+        fresh.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+        pixels.swap(fresh);
+        rowLit.assign(static_cast<std::size_t>(height), false);
+        blackRow.clear();
+        blackRow.resize(static_cast<std::size_t>(width));
         firstRow = 0;
         endRow = height;
     }
@@ -74,11 +79,19 @@ void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHei
     for (int y = firstRow; y < endRow; ++y) {
         std::uint8_t* row = &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride)];
         const int taken = y < rows ? columns : 0;
-        if (taken > 0) {
-            std::memcpy(row, surface.Data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface.Width()),
-                        static_cast<std::size_t>(taken));
+        const std::uint8_t* from =
+            taken > 0 ? surface.Data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface.Width())
+                      : nullptr;
+        const bool lit = taken > 0 && std::memcmp(from, blackRow.data(), static_cast<std::size_t>(taken)) != 0;
+        if (!lit) {
+            // A black row: written only if the copy's row is not black yet.
+            if (rowLit[static_cast<std::size_t>(y)]) std::fill(row, row + width, PixelSurface::kOff);
+            rowLit[static_cast<std::size_t>(y)] = false;
+            continue;
         }
+        std::memcpy(row, from, static_cast<std::size_t>(taken));
         std::fill(row + taken, row + width, PixelSurface::kOff);  // beyond the surface: black
+        rowLit[static_cast<std::size_t>(y)] = true;
     }
 }
 
