@@ -45,10 +45,22 @@ public:
             Flush();  // the chain is broken
             return;
         }
-        const int xa = SaturateToPixel(static_cast<float>(i) * g.xStep + g.offsetX);
+        // Segment i starts where segment i - 1 ended: that point's pixel is
+        // reused (the same expression gives the same value).
+        int xa, ya;
+        if (havePoint && pointIndex == i) {
+            xa = pointX;
+            ya = pointY;
+        } else {
+            xa = SaturateToPixel(static_cast<float>(i) * g.xStep + g.offsetX);
+            ya = SaturateToPixel(g.centerY - a * g.yScale);
+        }
         const int xb = SaturateToPixel(static_cast<float>(i + 1) * g.xStep + g.offsetX);
-        const int ya = SaturateToPixel(g.centerY - a * g.yScale);
         const int yb = SaturateToPixel(g.centerY - b * g.yScale);
+        havePoint = true;
+        pointIndex = i + 1;
+        pointX = xb;
+        pointY = yb;
         if (xa != xb) {
             Flush();
             canvas->DrawLine(xa, ya, xb, yb);
@@ -80,6 +92,9 @@ private:
     }
 
     PixelSurface* canvas;
+    bool havePoint = false;  // pointX, pointY: the pixel of sample pointIndex
+    std::size_t pointIndex = 0;
+    int pointX = 0, pointY = 0;
     bool pending = false;
     int column = 0;
     int chainEnd = 0;
