@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "AlsaTestDevice.h"
+#include "CaptureCheck.h"
 #include "contracts/DataContracts.h"
 #include "kelvaro/Kelvaro.h"
 
 namespace {
+
+using capturecheck::Read;
 
 const alsatest::Tone kLeft{0.5, 64};    // 1500 Hz
 const alsatest::Tone kRight{0.25, 160};  // 600 Hz
@@ -37,17 +40,6 @@ protected:
         home = nullptr;
     }
 
-    static std::vector<float> Read(IDataResponse* block)
-    {
-        std::vector<float> out;
-        if (block == nullptr)
-            return out;
-        for (int i = 0; i < block->size(); ++i)
-            out.push_back(static_cast<float>((*block)[i]));
-        block->Destroy();
-        return out;
-    }
-
     // The frame of `tone` at which `block` starts, or -1 when the block is not
     // an unbroken stretch of the tone.
     static int PhaseOf(const std::vector<float>& block, const alsatest::Tone& tone)
@@ -57,24 +49,6 @@ protected:
             for (size_t i = 0; same && i < block.size(); ++i)
                 same = block[i] == alsatest::ToneValue(tone, phase + static_cast<int64_t>(i));
             if (same)
-                return phase;
-        }
-        return -1;
-    }
-
-    // The frame of `tone` at or after which a block cut between sample times
-    // starts: every value lies between frames phase + i and phase + i + 1.
-    // -1 when there is none.
-    static int PhaseBetween(const std::vector<float>& block, const alsatest::Tone& tone)
-    {
-        for (int phase = 0; phase < tone.framesPerCycle; ++phase) {
-            bool inside = !block.empty();
-            for (size_t i = 0; inside && i < block.size(); ++i) {
-                const float a = alsatest::ToneValue(tone, phase + static_cast<int64_t>(i));
-                const float b = alsatest::ToneValue(tone, phase + static_cast<int64_t>(i) + 1);
-                inside = block[i] >= std::min(a, b) && block[i] <= std::max(a, b);
-            }
-            if (inside)
                 return phase;
         }
         return -1;
@@ -121,8 +95,8 @@ TEST_F(ToneCapture, DeliversBothTonesTriggerAlignedOnEachChannelsSlope)
         ASSERT_EQ(left.size(), 480u);
         ASSERT_EQ(right.size(), 96u);
 
-        const int leftPhase = PhaseBetween(left, kLeft);
-        const int rightPhase = PhaseBetween(right, kRight);
+        const int leftPhase = alsatest::PhaseBetween(left, kLeft);
+        const int rightPhase = alsatest::PhaseBetween(right, kRight);
         ASSERT_GE(leftPhase, 0) << "left block is not the left tone";
         ASSERT_GE(rightPhase, 0) << "right block is not the right tone";
         // Each starts at its level, between the two samples around the

@@ -7,7 +7,6 @@
 // the engine's own recovery time shows.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -31,24 +30,12 @@ const alsatest::Tone kRight{0.25, 160};
 const alsatest::Tone kLeftB{0.5, 40};
 const alsatest::Tone kRightB{0.25, 100};
 
-// True when `block` is an unbroken stretch of `tone` (at any phase): each
-// value lies between frames phase + i and phase + i + 1, which holds for raw
-// spectrum blocks and for signal blocks cut between sample times alike. A
-// block that joined the end of one stream to the start of the next (which
-// restarts the device's file at frame 0) would break the phase.
+// True when `block` is an unbroken stretch of `tone` (at any phase). A block
+// that joined the end of one stream to the start of the next (which restarts
+// the device's file at frame 0) would break the phase.
 bool Unbroken(const std::vector<float>& block, const alsatest::Tone& tone)
 {
-    for (int phase = 0; phase < tone.framesPerCycle; ++phase) {
-        bool inside = !block.empty();
-        for (size_t i = 0; inside && i < block.size(); ++i) {
-            const float a = alsatest::ToneValue(tone, phase + static_cast<int64_t>(i));
-            const float b = alsatest::ToneValue(tone, phase + static_cast<int64_t>(i) + 1);
-            inside = block[i] >= std::min(a, b) && block[i] <= std::max(a, b);
-        }
-        if (inside)
-            return true;
-    }
-    return false;
+    return alsatest::PhaseBetween(block, tone) >= 0;
 }
 
 class StalledDevice : public testing::Test {
