@@ -1,5 +1,6 @@
 #include "app/WorkingFrame.h"
 
+#include <wx/iconbndl.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -80,6 +81,12 @@ WorkingFrame::WorkingFrame()
       exitProcess([](int status) { std::exit(status); }),
       exitTimer(this) {
     Bind(wxEVT_TIMER, &WorkingFrame::OnExitTimer, this, exitTimer.GetId());
+#ifdef __WXMSW__
+    // The executable's own icon (app/oscilloscope.rc), every size it holds:
+    // the small one for the title bar, the larger ones for the task bar and
+    // Alt+Tab. (On GTK the desktop entry's icon is used.)
+    SetIcons(wxIconBundle(wxT("APPICON"), nullptr));
+#endif
     Initialize();  // the first result is not looked at
     leftTimeInMs = rightTimeInMs = leftVoltsInMv = rightVoltsInMv = 1;
 
