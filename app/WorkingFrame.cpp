@@ -80,6 +80,12 @@ WorkingFrame::WorkingFrame()
       exitProcess([](int status) { std::exit(status); }),
       exitTimer(this) {
     Bind(wxEVT_TIMER, &WorkingFrame::OnExitTimer, this, exitTimer.GetId());
+    // The panel's background is the theme's either way (nothing handles its
+    // erase events and it has no colour of its own); the erase style would
+    // also build a device context for every repaint, about half a
+    // millisecond each on GTK 3 (font and colour look-ups, an X round trip).
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+    screenPanel->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     Initialize();  // the first result is not looked at
     leftTimeInMs = rightTimeInMs = leftVoltsInMv = rightVoltsInMv = 1;
 
