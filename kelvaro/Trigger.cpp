@@ -238,13 +238,15 @@ double FindTrigger(const float* samples, int count, int blockLength, float thres
     const float floorSide = positive ? lo : -hi;
     // Noise wider than the fraction of the swing widens the margin to several
     // of its standard deviations (estimated from the third differences).
-    // The noise counts only where its margin exceeds the swing's. The sum of
-    // the running mean is first bounded from above through a faster sum of
-    // the same terms: when even the bound leaves the noise's margin at most
-    // the swing's, the margin is the swing's whatever the exact noise, and
-    // the exact sum (one long chain of dependent additions) is skipped.
+    // The noise counts only where its margin exceeds the swing's. Its exact
+    // sum is one long chain of dependent additions; the same terms summed
+    // faster, raised by more than both sums' rounding, bound it from above.
+    // When even the bound leaves the noise's margin at most the swing's, the
+    // margin is the swing's whatever the exact sum, which is then skipped.
     const float swingMargin = kHysteresisFraction * (hi - lo);
-    const auto noiseOf = [](double sum, int terms) { return (terms > 0 ? std::sqrt(sum / terms) : 0.0) / std::sqrt(20.0); };
+    const auto noiseOf = [](double sum, int terms) {
+        return (terms > 0 ? std::sqrt(sum / terms) : 0.0) / std::sqrt(20.0);
+    };
     int terms = 0;
     // (1 + 1e-6) covers both sums' rounding for any count below 2^31.
     const double sumBound = RoughnessSumEstimate(samples, count, &terms) * (1.0 + 1e-6);
