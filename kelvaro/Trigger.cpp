@@ -129,6 +129,30 @@ double Roughness(const float* samples, int from, int to, float sign)
     return n > 0 ? std::sqrt(sum / n) : 0.0;
 }
 
+// Sum of the squared third differences that Roughness(samples, 0, count - 1,
+// 1) adds up, in four interleaved running sums (so the additions overlap),
+// and the number of terms. Only the order of the additions differs: both sums
+// of these n >= 0 nonnegative terms lie within a relative (n - 1) * 2^-53 of
+// the exact one.
+double RoughnessSumEstimate(const float* samples, int count, int* terms)
+{
+    double sums[4] = {0, 0, 0, 0};
+    int i = 3;
+    for (; i + 3 < count; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            const int j = i + k;
+            const double d3 = samples[j] - 3.0 * samples[j - 1] + 3.0 * samples[j - 2] - samples[j - 3];
+            sums[k] += d3 * d3;
+        }
+    }
+    for (; i < count; ++i) {
+        const double d3 = samples[i] - 3.0 * samples[i - 1] + 3.0 * samples[i - 2] - samples[i - 3];
+        sums[0] += d3 * d3;
+    }
+    *terms = std::max(count - 3, 0);
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
+
 // Crossing time for an armed crossing. A clean crossing is placed between
 // its two samples, where the interpolation reaches the threshold. With noise
 // the signal wanders across the threshold near its true crossing and its
@@ -214,9 +238,23 @@ double FindTrigger(const float* samples, int count, int blockLength, float thres
     const float floorSide = positive ? lo : -hi;
     // Noise wider than the fraction of the swing widens the margin to several
     // of its standard deviations (estimated from the third differences).
-    const double noise = Roughness(samples, 0, count - 1, 1.0f) / std::sqrt(20.0);
-    const float margin = std::max(kHysteresisFraction * (hi - lo),
-                                  std::isfinite(noise) ? static_cast<float>(kHysteresisNoise * noise) : 0.0f);
+    // The noise counts only where its margin exceeds the swing's. Its exact
+    // sum is one long chain of dependent additions; the same terms summed
+    // faster, raised by more than both sums' rounding, bound it from above.
+    // When even the bound leaves the noise's margin at most the swing's, the
+    // margin is the swing's whatever the exact sum, which is then skipped.
+    const float swingMargin = kHysteresisFraction * (hi - lo);
+    const auto noiseOf = [](double sum, int terms) {
+        return (terms > 0 ? std::sqrt(sum / terms) : 0.0) / std::sqrt(20.0);
+    };
+    int terms = 0;
+    // (1 + 1e-6) covers both sums' rounding for any count below 2^31.
+    const double sumBound = RoughnessSumEstimate(samples, count, &terms) * (1.0 + 1e-6);
+    float margin = swingMargin;
+    if (!(std::isfinite(sumBound) && static_cast<float>(kHysteresisNoise * noiseOf(sumBound, terms)) <= swingMargin)) {
+        const double noise = Roughness(samples, 0, count - 1, 1.0f) / std::sqrt(20.0);
+        margin = std::max(swingMargin, std::isfinite(noise) ? static_cast<float>(kHysteresisNoise * noise) : 0.0f);
+    }
     const float hysteresis = std::max(std::min(margin, 0.5f * (level - floorSide)), kHysteresisFloor);
     const float armLevel = level - hysteresis;
     const float upper = level + hysteresis;

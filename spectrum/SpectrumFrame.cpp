@@ -21,6 +21,10 @@ SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
     SetSize(workArea);
     Maximize(true);
 
+    // The theme's background without the erase step, which would build a
+    // device context for every repaint (see WorkingFrame): same pixels.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+    canvasPanel->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     captionText->SetLabel(wxEmptyString);
     readoutText->SetLabel(wxEmptyString);
     captionText->SetLabel(wxT("Frequency"));
