@@ -65,3 +65,27 @@ start_without_device() {
   main=$(wait_window "Oscilloscope" 20) || { echo "main window did not appear"; exit 1; }
   sleep 1
 }
+
+# Drives the "Signal Source" dialog with the keyboard as a person would:
+# "Custom", "Sinusoidal", 1000 Hz and the amplitude $1 steps down its list
+# (3: "50", 4: "10"). Leaves the dialog open with its choice made; sets
+# `dialog` (its window id). Then `confirm_signal_source` presses "Okay".
+key() { xdotool key "$1"; sleep 0.3; }
+choose_sine_source() {
+  xdotool windowfocus --sync "$main"
+  key F10; key Down; key Return                      # Menu -> Signal Source
+  dialog=$(wait_window "Signal Source" 10) || { echo "dialog did not open"; exit 1; }
+  xdotool windowfocus --sync "$dialog"; sleep 0.3
+  key Down; key space                                # "Custom"
+  key Tab; key Tab; key Tab                          # past Okay and Cancel to the second list
+  key space; key Down; key Down; key Down; key Return  # "1000"
+  key Tab                                            # the first list
+  key space
+  local i
+  for i in $(seq "$1"); do key Down; done
+  key Return
+}
+confirm_signal_source() {
+  key shift+Tab; key shift+Tab; key shift+Tab; key space  # "Okay"
+  sleep 0.5
+}

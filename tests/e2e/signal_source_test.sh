@@ -11,19 +11,9 @@ source "$(dirname "$0")/lib.sh"
 
 start_without_device
 
-key() { xdotool key "$1"; sleep 0.3; }
-xdotool windowfocus --sync "$main"
-key F10; key Down; key Return                      # Menu -> Signal Source
-dialog=$(wait_window "Signal Source" 10) || { echo "dialog did not open"; exit 1; }
-xdotool windowfocus --sync "$dialog"; sleep 0.3
-key Down; key space                                # "Custom"
-key Tab; key Tab; key Tab                          # past Okay and Cancel to the second list
-key space; key Down; key Down; key Down; key Return  # "1000"
-key Tab                                            # the first list
-key space; key Down; key Down; key Down; key Down; key Return  # "10"
+choose_sine_source 4                               # "10"
 import -window "$dialog" "$OUT/signal_source_dialog.png" || true
-key shift+Tab; key shift+Tab; key shift+Tab; key space  # "Okay"
-sleep 0.5
+confirm_signal_source
 if xdotool search --onlyvisible --name '^Signal Source$' >/dev/null 2>&1; then echo "dialog still open"; exit 1; fi
 
 # Both traces start off after the failed start; press each channel's "Off"

@@ -13,18 +13,8 @@ source "$(dirname "$0")/lib.sh"
 
 start_without_device
 
-key() { xdotool key "$1"; sleep 0.3; }
-xdotool windowfocus --sync "$main"
-key F10; key Down; key Return                      # Menu -> Signal Source
-dialog=$(wait_window "Signal Source" 10) || { echo "dialog did not open"; exit 1; }
-xdotool windowfocus --sync "$dialog"; sleep 0.3
-key Down; key space                                # "Custom"
-key Tab; key Tab; key Tab                          # past Okay and Cancel to the second list
-key space; key Down; key Down; key Down; key Return  # "1000"
-key Tab                                            # the first list
-key space; key Down; key Down; key Down; key Return  # "50"
-key shift+Tab; key shift+Tab; key shift+Tab; key space  # "Okay"
-sleep 0.5
+choose_sine_source 3                               # "50"
+confirm_signal_source
 
 # The left "Spectrum" button (relative to the main window's client area, as
 # laid out); the pointer then leaves at once for a corner off the picture, so
