@@ -199,6 +199,21 @@ void BM_SpectrumTimeFreqStep(benchmark::State& state) { SpectrumStep(state, fals
 BENCHMARK(BM_SpectrumFftStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpectrumTimeFreqStep)->Unit(benchmark::kMicrosecond);
 
+// `count` samples of the 1 kHz benchmark sine with Gaussian noise of
+// 5 mV, the same every time (fixed seed).
+std::vector<float> NoisySine(int count)
+{
+    std::vector<float> samples(static_cast<std::size_t>(count));
+    std::mt19937 engine(7u);
+    std::normal_distribution<float> noise(0.0f, 0.005f);
+    for (int k = 0; k < count; ++k) {
+        samples[static_cast<std::size_t>(k)] =
+            kAmplitude * static_cast<float>(std::sin(2.0 * 3.141592653589793 * kFrequency * k / 96000.0)) +
+            noise(engine);
+    }
+    return samples;
+}
+
 // The engine's trigger search for the block of one time base on a noisy
 // 1 kHz sine, in the window the engine searches (the block plus 0.25 s).
 // range(0) is the block length: 96 (1 ms) or 24000 (250 ms).
@@ -206,14 +221,7 @@ void BM_FindTrigger(benchmark::State& state)
 {
     const int blockLength = static_cast<int>(state.range(0));
     const int held = 64000;
-    std::vector<float> samples(static_cast<std::size_t>(held));
-    std::mt19937 engine(7u);
-    std::normal_distribution<float> noise(0.0f, 0.005f);
-    for (int k = 0; k < held; ++k) {
-        samples[static_cast<std::size_t>(k)] =
-            kAmplitude * static_cast<float>(std::sin(2.0 * 3.141592653589793 * kFrequency * k / 96000.0)) +
-            noise(engine);
-    }
+    const std::vector<float> samples = NoisySine(held);
     const int window = kelvaro::TriggerWindow(held, blockLength);
     const float* searched = samples.data() + (held - window);
     for (auto _ : state) {
@@ -229,14 +237,7 @@ void BM_TriggerCut(benchmark::State& state)
 {
     const int blockLength = static_cast<int>(state.range(0));
     const int held = 64000;
-    std::vector<float> samples(static_cast<std::size_t>(held));
-    std::mt19937 engine(7u);
-    std::normal_distribution<float> noise(0.0f, 0.005f);
-    for (int k = 0; k < held; ++k) {
-        samples[static_cast<std::size_t>(k)] =
-            kAmplitude * static_cast<float>(std::sin(2.0 * 3.141592653589793 * kFrequency * k / 96000.0)) +
-            noise(engine);
-    }
+    const std::vector<float> samples = NoisySine(held);
     const int window = kelvaro::TriggerWindow(held, blockLength);
     const float* searched = samples.data() + (held - window);
     std::vector<float> out(static_cast<std::size_t>(blockLength));

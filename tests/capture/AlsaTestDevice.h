@@ -40,6 +40,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -266,6 +267,37 @@ private:
     std::atomic<bool> held{false};
     std::atomic<bool> done{false};
     std::thread worker;
+};
+
+// A paced tone device in a temporary HOME that this process uses from now on:
+// the tones' file, the file plugin's configuration and the real-time drain.
+// Create it before anything in the process touches PortAudio or ALSA; stop
+// capture before destroying it.
+class PacedToneDevice {
+public:
+    PacedToneDevice(const char* tag, Tone left, Tone right, double seconds)
+        : home(WrittenHome(tag, left, right, seconds)), drain(std::make_unique<RealTimeDrain>(home))
+    {
+        UseHome(home);
+    }
+    ~PacedToneDevice()
+    {
+        drain.reset();  // its thread reads a pipe in the home
+        RemoveTempHome(home);
+    }
+    PacedToneDevice(const PacedToneDevice&) = delete;
+    PacedToneDevice& operator=(const PacedToneDevice&) = delete;
+
+    const std::string home;
+    std::unique_ptr<RealTimeDrain> drain;  // started once the device is written
+
+private:
+    static std::string WrittenHome(const char* tag, Tone left, Tone right, double seconds)
+    {
+        std::string made = MakeTempHome(tag);
+        WriteToneDevice(made, left, right, seconds);
+        return made;
+    }
 };
 
 }  // namespace alsatest

@@ -25,19 +25,13 @@ protected:
     static void SetUpTestSuite()
     {
         // Before anything in this process touches PortAudio or ALSA.
-        home = new std::string(alsatest::MakeTempHome("alsa-tones"));
-        alsatest::WriteToneDevice(*home, kLeft, kRight, 20.0);
-        drain = new alsatest::RealTimeDrain(*home);
-        alsatest::UseHome(*home);
+        device = new alsatest::PacedToneDevice("alsa-tones", kLeft, kRight, 20.0);
     }
     static void TearDownTestSuite()
     {
         Shutdown();
-        delete drain;
-        drain = nullptr;
-        alsatest::RemoveTempHome(*home);
-        delete home;
-        home = nullptr;
+        delete device;
+        device = nullptr;
     }
 
     // The frame of `tone` at which `block` starts, or -1 when the block is not
@@ -67,12 +61,10 @@ protected:
         return true;
     }
 
-    static std::string* home;
-    static alsatest::RealTimeDrain* drain;
+    static alsatest::PacedToneDevice* device;
 };
 
-std::string* ToneCapture::home = nullptr;
-alsatest::RealTimeDrain* ToneCapture::drain = nullptr;
+alsatest::PacedToneDevice* ToneCapture::device = nullptr;
 
 TEST_F(ToneCapture, DeliversBothTonesTriggerAlignedOnEachChannelsSlope)
 {

@@ -43,19 +43,13 @@ protected:
     static void SetUpTestSuite()
     {
         // Before anything in this process touches PortAudio or ALSA.
-        home = new std::string(alsatest::MakeTempHome("alsa-stall"));
-        alsatest::WriteToneDevice(*home, kLeft, kRight, 20.0);
-        drain = new alsatest::RealTimeDrain(*home);
-        alsatest::UseHome(*home);
+        device = new alsatest::PacedToneDevice("alsa-stall", kLeft, kRight, 20.0);
     }
     static void TearDownTestSuite()
     {
         Shutdown();
-        delete drain;
-        drain = nullptr;
-        alsatest::RemoveTempHome(*home);
-        delete home;
-        home = nullptr;
+        delete device;
+        device = nullptr;
     }
 
     // Signal and spectrum blocks of both channels: how many were null, and
@@ -80,12 +74,10 @@ protected:
         return look;
     }
 
-    static std::string* home;
-    static alsatest::RealTimeDrain* drain;
+    static alsatest::PacedToneDevice* device;
 };
 
-std::string* StalledDevice::home = nullptr;
-alsatest::RealTimeDrain* StalledDevice::drain = nullptr;
+alsatest::PacedToneDevice* StalledDevice::device = nullptr;
 
 TEST_F(StalledDevice, FramesThatStopAreNoticedAndTheDeviceIsReopened)
 {
@@ -96,13 +88,13 @@ TEST_F(StalledDevice, FramesThatStopAreNoticedAndTheDeviceIsReopened)
 
     // The frames stop: within 1.5 s (500 ms standstill, the pipe's fill and
     // the supervisor's look interval) every request gets null.
-    drain->Hold(true);
+    device->drain->Hold(true);
     const double noticed = Until(std::chrono::milliseconds(1500), [] { return TakeAll().nulls == 4; });
     ASSERT_GE(noticed, 0) << "the standstill was not noticed";
 
     // Frames flow again: blocks come back within 2 s, each from one stream.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    drain->Hold(false);
+    device->drain->Hold(false);
     const auto back = Clock::now();
     double firstBlock = -1, allBack = -1;
     bool unbroken = true;
@@ -146,10 +138,10 @@ TEST_F(StalledDevice, DeviceGoneForAWhileComesBackWithAnotherTone)
     // more than one try to reopen it. (The stalled stream's close waits for
     // its callback thread, stuck in the device's write, until the drain
     // reads again.)
-    drain->Hold(true);
+    device->drain->Hold(true);
     ASSERT_GE(Until(std::chrono::milliseconds(1500), [] { return TakeAll().nulls == 4; }), 0);
-    ASSERT_EQ(std::remove(alsatest::ToneFile(*home).c_str()), 0);
-    drain->Hold(false);
+    ASSERT_EQ(std::remove(alsatest::ToneFile(device->home).c_str()), 0);
+    device->drain->Hold(false);
     const auto gone = Clock::now();
     int delivered = 0;
     while (Clock::now() - gone < std::chrono::milliseconds(2200)) {
@@ -161,9 +153,9 @@ TEST_F(StalledDevice, DeviceGoneForAWhileComesBackWithAnotherTone)
 
     // Back with tone B, delivering at once: within the next try (a second)
     // and its opening, blocks of tone B only (never A, never a join).
-    const std::string next = alsatest::ToneFile(*home) + ".next";
+    const std::string next = alsatest::ToneFile(device->home) + ".next";
     alsatest::WriteToneFile(next, kLeftB, kRightB, 20.0);
-    ASSERT_EQ(std::rename(next.c_str(), alsatest::ToneFile(*home).c_str()), 0);
+    ASSERT_EQ(std::rename(next.c_str(), alsatest::ToneFile(device->home).c_str()), 0);
     const auto back = Clock::now();
     double firstBlock = -1, allBack = -1;
     bool onlyB = true;

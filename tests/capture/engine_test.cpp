@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -39,6 +40,38 @@ std::vector<float> Cut(IDataResponse* block)
     std::vector<float> out = Values(block);
     block->Destroy();
     return out;
+}
+
+// Reads blocks for 400 ms on three threads at once (left signal blocks of
+// 0.25 s, right ones of 5 ms, left spectrum blocks of 16384) while the test
+// writes frames: how many blocks arrived and how many `whole` rejected.
+struct ConcurrentReads {
+    int blocks = 0;
+    int rejected = 0;
+};
+ConcurrentReads ReadConcurrently(double threshold, const std::function<bool(const std::vector<float>&)>& whole)
+{
+    std::atomic<int> blocks{0}, rejected{0};
+    auto reader = [&](int kind) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        while (std::chrono::steady_clock::now() < until) {
+            DataRequest request(kind == 0 ? 0.25 : 0.005, threshold);
+            IDataResponse* block = kind == 0   ? GetSignalLeftSamples(&request)
+                                   : kind == 1 ? GetSignalRightSamples(&request)
+                                               : GetSpectrumLeftSamples(16384);
+            if (block == nullptr)
+                continue;
+            blocks++;
+            if (!whole(Values(block)))
+                rejected++;
+            block->Destroy();
+        }
+    };
+    std::thread a(reader, 0), b(reader, 1), c(reader, 2);
+    a.join();
+    b.join();
+    c.join();
+    return {blocks.load(), rejected.load()};
 }
 
 bool CrossesAt(const std::vector<float>& x, int i, float level, bool positive)
@@ -712,31 +745,12 @@ TEST_F(CapturePath, NoBlockSpansTwoSessions)
                 return false;
         return true;
     };
-    std::atomic<int> blocks{0}, spanning{0};
-    auto reader = [&](int kind) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-        while (std::chrono::steady_clock::now() < until) {
-            DataRequest request(kind == 0 ? 0.25 : 0.005, 0.0);
-            IDataResponse* block = kind == 0   ? GetSignalLeftSamples(&request)
-                                   : kind == 1 ? GetSignalRightSamples(&request)
-                                               : GetSpectrumLeftSamples(16384);
-            if (block == nullptr)
-                continue;
-            blocks++;
-            if (!oneSession(Values(block)))
-                spanning++;
-            block->Destroy();
-        }
-    };
-    std::thread a(reader, 0), b(reader, 1), c(reader, 2);
-    a.join();
-    b.join();
-    c.join();
+    const ConcurrentReads reads = ReadConcurrently(0.0, oneSession);
     stop.store(true);
     writer.join();
     EXPECT_GT(sessions.load(), 2);
-    EXPECT_GT(blocks.load(), 0);
-    EXPECT_EQ(spanning.load(), 0);
+    EXPECT_GT(reads.blocks, 0);
+    EXPECT_EQ(reads.rejected, 0);
 }
 
 // Readers on several threads against a writer far faster than real time:
@@ -767,37 +781,18 @@ TEST_F(CapturePath, ConcurrentReadersNeverSeeATornBlock)
         }
         return true;
     };
-    std::atomic<int> blocks{0}, broken{0};
-    auto reader = [&](int kind) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-        while (std::chrono::steady_clock::now() < until) {
-            DataRequest request(kind == 0 ? 0.25 : 0.005, 20000.0);
-            IDataResponse* block = kind == 0   ? GetSignalLeftSamples(&request)
-                                   : kind == 1 ? GetSignalRightSamples(&request)
-                                               : GetSpectrumLeftSamples(16384);
-            if (block == nullptr)
-                continue;
-            blocks++;
-            if (!unbroken(Values(block)))
-                broken++;
-            block->Destroy();
-        }
-    };
-    std::thread a(reader, 0), b(reader, 1), c(reader, 2);
     std::thread slopes([&] {
         for (int i = 0; i < 2000; ++i) {
             SetLeftSignalSlope(i % 2 == 0);
             SetRightSignalSlope(i % 3 == 0);
         }
     });
-    a.join();
-    b.join();
-    c.join();
+    const ConcurrentReads reads = ReadConcurrently(20000.0, unbroken);
     slopes.join();
     stop.store(true);
     writer.join();
-    EXPECT_GT(blocks.load(), 0);
-    EXPECT_EQ(broken.load(), 0);
+    EXPECT_GT(reads.blocks, 0);
+    EXPECT_EQ(reads.rejected, 0);
 }
 
 }  // namespace
