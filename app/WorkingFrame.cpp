@@ -115,8 +115,10 @@ WorkingFrame::WorkingFrame()
 
     controller = new AcquisitionController(leftPlot, rightPlot);
     controller->Start();
-
-    signalSourceDialog = new SignalSourceFormLogic(this);
+    // The signal source dialog is made when the menu item is first chosen
+    // (OnSignalSourceMenu). Its radio buttons make GTK's theme load its SVG
+    // images, which brings in librsvg with its dependencies: about 8 MiB
+    // resident for a dialog many sessions never open.
 
     // A focused On/Off button activated from the keyboard (space, enter)
     // sends a click; the mouse never does, as its press is consumed.
@@ -247,6 +249,8 @@ void WorkingFrame::OnLeftSpectrumButton(wxCommandEvent&) { spectrumPair->ShowLef
 void WorkingFrame::OnRightSpectrumButton(wxCommandEvent&) { spectrumPair->ShowRightWindow(); }
 
 void WorkingFrame::OnSignalSourceMenu(wxCommandEvent&) {
+    // Made once and kept hidden between uses: it keeps the confirmed choice.
+    if (signalSourceDialog == nullptr) signalSourceDialog = new SignalSourceFormLogic(this);
     signalSourceDialog->ShowModal();  // every way of closing returns 1
     ApplySavedChoice(*signalSourceDialog, *controller, *spectrumPair);
 }

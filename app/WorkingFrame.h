@@ -39,7 +39,7 @@ public:
     ChannelPlot* rightPlot = nullptr;
     AcquisitionController* controller = nullptr;
     SpectrumPair* spectrumPair = nullptr;
-    SignalSourceFormLogic* signalSourceDialog = nullptr;
+    SignalSourceFormLogic* signalSourceDialog = nullptr;  // from the first use of its menu item
 
     void OnMainClose(wxCloseEvent& event) override;
     void OnLeftVerticalSizeChoice(wxCommandEvent& event) override;

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <vector>
 
+#include "kelvaro/AlsaProbe.h"
 #include "kelvaro/BlockFactory.h"
 #include "kelvaro/CaptureFeed.h"
 #include "kelvaro/Kelvaro.h"
@@ -246,6 +247,7 @@ void CloseLocked()
 // Under lifecycleMutex.
 bool OpenLocked()
 {
+    kelvaro::SkipPlaybackOnlyEncoders();
     if (Pa_Initialize() != paNoError)
         return false;
     portAudioReady = true;

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,6 +29,9 @@ protected:
     {
         // Before anything in this process touches PortAudio or ALSA.
         device = new alsatest::PacedToneDevice("alsa-tones", kLeft, kRight, 20.0);
+        // An AC-3 encoder among the configured devices, as the ALSA plugins'
+        // own configuration defines one (it can only play).
+        std::ofstream(device->home + "/.asoundrc", std::ios::app) << "pcm.test_ac3 { type a52 card 0 }\n";
     }
     static void TearDownTestSuite()
     {
@@ -135,6 +141,27 @@ TEST_F(ToneCapture, ShutdownStopsDeliveryAndInitializeStartsAgain)
     ASSERT_TRUE(Within(std::chrono::seconds(10), [&] {
         DataRequest again(0.001, 0.0);
         block = Read(GetSignalLeftSamples(&again));
+        return block.size() == 96u;
+    }));
+    EXPECT_GE(PhaseOf(block, kLeft), 0);
+}
+
+// Listing the devices opens every configured one; opening the AC-3 encoder
+// maps libavcodec and the codec libraries behind it (about 18 MiB resident)
+// for a device that cannot capture.
+TEST_F(ToneCapture, OpeningTheDeviceLoadsNoPlaybackOnlyEncoder)
+{
+    ASSERT_TRUE(Initialize());
+    std::ifstream file("/proc/self/maps");
+    const std::string maps{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_NE(maps.find("libportaudio"), std::string::npos);
+    EXPECT_EQ(maps.find("libasound_module_pcm_a52"), std::string::npos);
+    EXPECT_EQ(maps.find("libavcodec"), std::string::npos);
+
+    DataRequest request(0.001, 0.0);
+    std::vector<float> block;
+    ASSERT_TRUE(Within(std::chrono::seconds(10), [&] {
+        block = Read(GetSignalLeftSamples(&request));
         return block.size() == 96u;
     }));
     EXPECT_GE(PhaseOf(block, kLeft), 0);

@@ -92,7 +92,7 @@ TEST_F(WorkingFrameTest, StartFailureShowsTheMessageOnceAndLeavesPlotsOff) {
     EXPECT_EQ(frame->rightPlot->workDC, frame->leftPlot->workDC);
     EXPECT_EQ(frame->controller->currentProvider.load(), frame->controller->audioProvider);
     EXPECT_TRUE(frame->controller->running);
-    EXPECT_FALSE(frame->signalSourceDialog->IsShown());
+    EXPECT_EQ(frame->signalSourceDialog, nullptr);  // made when its menu item is first chosen
     EXPECT_EQ(frame->GetTitle(), "Oscilloscope");
 }
 
