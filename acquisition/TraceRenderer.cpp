@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "acquisition/ChannelPlot.h"
@@ -28,39 +29,55 @@ TraceGeometry Geometry(ChannelPlot* plot, int width, std::size_t n) {
     return g;
 }
 
-// Draws a trace's segments on one canvas. A long trace has many samples per
-// pixel column, so most segments are vertical and continue each other in the
-// same column: such a chain is drawn as one span. The span is exactly the
-// union of the chain's segments: each covers its start up to, not including,
-// its end, and consecutive ones meet, so together they fill one interval.
+// Samples are turned into pixels this many at a time, on the stack.
+constexpr std::size_t kChunk = 512;
+// The y of a sample that is not a finite number: no segment touches it.
+constexpr int kGap = std::numeric_limits<int>::min();
+
+// Pixels of samples [first, first + count): x from the index, y from the
+// value, exactly as SaturateToPixel(float) gives them one at a time. No
+// branches and 32-bit indices, so the compiler turns the loop into vector code
+// (most of a long frame's time went here, one sample at a time).
+void Project(const TraceGeometry& g, const float* samples, std::size_t first, std::size_t count, int* xs,
+             int* ys) {
+    const int base = static_cast<int>(first);  // blocks hold far fewer than 2^31 samples
+    const int n = static_cast<int>(count);
+    for (int k = 0; k < n; ++k) {
+        const float v = samples[k];
+        xs[k] = SaturateToPixel(static_cast<float>(base + k) * g.xStep + g.offsetX);
+        const int y = SaturateToPixel(g.centerY - v * g.yScale);
+        ys[k] = v - v == 0.0f ? y : kGap;  // false for infinities and NaN
+    }
+}
+
+// Draws a trace's segments on one canvas, from its samples' pixels. A long
+// trace has many samples per pixel column, so most segments are vertical and
+// continue each other in the same column: such a chain is drawn as one span.
+// The span is exactly the union of the chain's segments: each covers its start
+// up to, not including, its end, and consecutive ones meet, so together they
+// fill one interval.
 class SegmentPainter {
 public:
     explicit SegmentPainter(PixelSurface* canvas) : canvas(canvas) {}
     ~SegmentPainter() { Flush(); }
 
-    // Segment i of `samples`; skipped when either end is not a finite number.
-    void Draw(const TraceGeometry& g, const std::vector<float>& samples, std::size_t i) {
-        const float a = samples[i], b = samples[i + 1];
-        if (!std::isfinite(a) || !std::isfinite(b)) {
-            Flush();  // the chain is broken
+    // The segments from the previous point (if any) through `count` points.
+    void Draw(const int* xs, const int* ys, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k) {
+            const int xb = xs[k], yb = ys[k];
+            if (havePoint) Segment(lastX, lastY, xb, yb);
+            havePoint = true;
+            lastX = xb;
+            lastY = yb;
+        }
+    }
+
+private:
+    void Segment(int xa, int ya, int xb, int yb) {
+        if (ya == kGap || yb == kGap) {
+            Flush();  // skipped: the chain is broken
             return;
         }
-        // Segment i starts where segment i - 1 ended: that point's pixel is
-        // reused (the same expression gives the same value).
-        int xa, ya;
-        if (havePoint && pointIndex == i) {
-            xa = pointX;
-            ya = pointY;
-        } else {
-            xa = SaturateToPixel(static_cast<float>(i) * g.xStep + g.offsetX);
-            ya = SaturateToPixel(g.centerY - a * g.yScale);
-        }
-        const int xb = SaturateToPixel(static_cast<float>(i + 1) * g.xStep + g.offsetX);
-        const int yb = SaturateToPixel(g.centerY - b * g.yScale);
-        havePoint = true;
-        pointIndex = i + 1;
-        pointX = xb;
-        pointY = yb;
         if (xa != xb) {
             Flush();
             canvas->DrawLine(xa, ya, xb, yb);
@@ -83,7 +100,6 @@ public:
         chainEnd = yb;
     }
 
-private:
     void Flush() {
         if (!pending) return;
         pending = false;
@@ -92,9 +108,8 @@ private:
     }
 
     PixelSurface* canvas;
-    bool havePoint = false;  // pointX, pointY: the pixel of sample pointIndex
-    std::size_t pointIndex = 0;
-    int pointX = 0, pointY = 0;
+    bool havePoint = false;  // lastX, lastY: the previous sample's pixel
+    int lastX = 0, lastY = 0;
     bool pending = false;
     int column = 0;
     int chainEnd = 0;
@@ -135,7 +150,12 @@ void TraceRenderer::DrawTrace(ChannelPlot* plot, std::vector<float> samples) {
     if (n < 2) return;  // fewer than two samples draw nothing
     const TraceGeometry g = Geometry(plot, plot->width.load(), n);
     SegmentPainter painter(g.canvas);
-    for (std::size_t i = 0; i + 1 < n; ++i) painter.Draw(g, samples, i);
+    int xs[kChunk], ys[kChunk];
+    for (std::size_t first = 0; first < n; first += kChunk) {
+        const std::size_t count = std::min(kChunk, n - first);
+        Project(g, samples.data() + first, first, count, xs, ys);
+        painter.Draw(xs, ys, count);
+    }
 }
 
 void TraceRenderer::DrawBothTraces(std::vector<float> left, std::vector<float> right) {
@@ -145,10 +165,15 @@ void TraceRenderer::DrawBothTraces(std::vector<float> left, std::vector<float> r
     const int width = leftPlot->width.load();
     const TraceGeometry gl = Geometry(leftPlot, width, n);
     const TraceGeometry gr = Geometry(rightPlot, width, n);
-    // The channels' segments alternate; each keeps its own chain.
+    // Each channel keeps its own chain across the chunks. Both draw green,
+    // so on the shared canvas their order makes no difference.
     SegmentPainter leftPainter(gl.canvas), rightPainter(gr.canvas);
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        leftPainter.Draw(gl, left, i);
-        rightPainter.Draw(gr, right, i);
+    int xs[kChunk], ys[kChunk];
+    for (std::size_t first = 0; first < n; first += kChunk) {
+        const std::size_t count = std::min(kChunk, n - first);
+        Project(gl, left.data() + first, first, count, xs, ys);
+        leftPainter.Draw(xs, ys, count);
+        Project(gr, right.data() + first, first, count, xs, ys);
+        rightPainter.Draw(xs, ys, count);
     }
 }

@@ -99,7 +99,13 @@ void PixelSurface::DrawClippedLine(long long x0, long long y0, long long x1, lon
         lo = std::max<long long>(lo, 0);
         hi = std::min<long long>(hi, (vertical ? height : width) - 1);
         if (vertical) {
-            for (long long y = lo; y <= hi; ++y) pixels[static_cast<std::size_t>(y) * width + fixed] = pen;
+            // Locals, not members: a byte store may alias any object, so
+            // members would be read again after every pixel.
+            if (lo > hi) return;
+            const std::size_t stride = static_cast<std::size_t>(width);
+            const std::uint8_t ink = pen;
+            std::uint8_t* at = pixels.data() + static_cast<std::size_t>(lo) * stride + static_cast<std::size_t>(fixed);
+            for (long long y = lo; y <= hi; ++y, at += stride) *at = ink;
         } else if (lo <= hi) {
             std::uint8_t* row = &pixels[static_cast<std::size_t>(fixed) * width];
             std::fill(row + lo, row + hi + 1, pen);
@@ -131,12 +137,16 @@ void PixelSurface::DrawClippedLine(long long x0, long long y0, long long x1, lon
     long long offset = (2 * kFirst * absMinor + steps) / (2 * steps);
     long long remainder = (2 * kFirst * absMinor + steps) % (2 * steps);
     const long long minor0 = xMajor ? y0 : x0;
+    // Locals for the loop, as for the spans above.
+    const long long w = width, h = height;
+    const std::uint8_t ink = pen;
+    std::uint8_t* const data = pixels.data();
     for (long long k = kFirst; k <= kLast; ++k) {
         const long long major = major0 + dir * k;
         const long long minor = minor0 + minorStep * offset;
         const long long x = xMajor ? major : minor;
         const long long y = xMajor ? minor : major;
-        if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<std::size_t>(y) * width + x] = pen;
+        if (x >= 0 && y >= 0 && x < w && y < h) data[static_cast<std::size_t>(y * w + x)] = ink;
         remainder += 2 * absMinor;
         while (remainder >= 2 * steps) {
             remainder -= 2 * steps;

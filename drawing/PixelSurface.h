@@ -114,4 +114,13 @@ inline int SaturateToPixel(double value) {
     if (value <= -kLimit) return -static_cast<int>(kLimit);
     return static_cast<int>(value);  // truncates toward zero
 }
-inline int SaturateToPixel(float value) { return SaturateToPixel(static_cast<double>(value)); }
+// The same for a float, without branches (the trace renderer converts whole
+// blocks of samples with it in vector code): every float converts to double
+// exactly, and +-2^30 are floats too, so the results are those above.
+inline int SaturateToPixel(float value) {
+    constexpr float kLimit = 1073741824.0f;  // 2^30
+    float v = value >= kLimit ? kLimit : value;
+    v = v <= -kLimit ? -kLimit : v;
+    v = v == v ? v : 0.0f;  // NaN
+    return static_cast<int>(v);  // truncates toward zero
+}

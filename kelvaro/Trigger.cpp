@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace kelvaro {
 
@@ -153,6 +154,40 @@ double RoughnessSumEstimate(const float* samples, int count, int* terms)
     return (sums[0] + sums[1]) + (sums[2] + sums[3]);
 }
 
+// Smallest and largest finite value of samples[0, count); false when there is
+// none. Eight running minima and maxima without branches, so the compiler
+// turns the loop into vector code; which of two equal zeros comes out may
+// differ from a plain scan, which nothing here can tell apart.
+bool FiniteRange(const float* samples, int count, float* lo, float* hi)
+{
+    constexpr int kLanes = 8;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    float low[kLanes], high[kLanes];
+    std::fill(low, low + kLanes, kInf);
+    std::fill(high, high + kLanes, -kInf);
+    const auto take = [&](int lane, float v) {
+        const bool finite = v - v == 0.0f;  // false for infinities and NaN
+        const float a = finite ? v : kInf, b = finite ? v : -kInf;
+        low[lane] = a < low[lane] ? a : low[lane];
+        high[lane] = b > high[lane] ? b : high[lane];
+    };
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes)
+        for (int k = 0; k < kLanes; ++k)
+            take(k, samples[i + k]);
+    for (; i < count; ++i)
+        take(0, samples[i]);
+    for (int k = 1; k < kLanes; ++k) {
+        low[0] = std::min(low[0], low[k]);
+        high[0] = std::max(high[0], high[k]);
+    }
+    if (!(low[0] <= high[0]))
+        return false;  // no finite value
+    *lo = low[0];
+    *hi = high[0];
+    return true;
+}
+
 // Crossing time for an armed crossing. A clean crossing is placed between
 // its two samples, where the interpolation reaches the threshold. With noise
 // the signal wanders across the threshold near its true crossing and its
@@ -216,20 +251,7 @@ double FindTrigger(const float* samples, int count, int blockLength, float thres
         return -1;
 
     float lo = 0, hi = 0;
-    bool any = false;
-    for (int i = 0; i < count; ++i) {
-        const float v = samples[i];
-        if (!std::isfinite(v))
-            continue;
-        if (!any) {
-            lo = hi = v;
-            any = true;
-        } else {
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-    }
-    if (!any)
+    if (!FiniteRange(samples, count, &lo, &hi))
         return -1;
     const float sign = positive ? 1.0f : -1.0f;
     const float level = sign * threshold;

@@ -321,8 +321,9 @@ TEST_F(RenderFixture, BothTracesUseTheirOwnPlotsGeometry) {
     right.centerY = 301;
     right.offsetX = -37;
     right.verticalSize = 0.2;
-    std::vector<float> l(400), r(400);
-    for (int k = 0; k < 400; ++k) {
+    // Long enough to span several of the renderer's chunks of samples.
+    std::vector<float> l(1400), r(1400);
+    for (int k = 0; k < 1400; ++k) {
         l[k] = 0.03f * std::sin(k * 0.05f);
         r[k] = 0.09f * std::sin(k * 0.021f + 1.f);
     }
