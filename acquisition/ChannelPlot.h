@@ -50,6 +50,9 @@ public:
     PixelSurface viewDC;
     std::mutex canvasLock;  // guards viewDC and frameNumber between the worker and the paint handler
     unsigned frameNumber = 0;  // counts frames published to viewDC
+    // Counts the published frames that changed the picture (a steady,
+    // triggered signal repeats it exactly); under canvasLock too.
+    unsigned pictureNumber = 0;
 
 private:
     PixelSurface ownWork;

@@ -120,8 +120,9 @@ private:
 TraceRenderer::TraceRenderer(ChannelPlot* left, ChannelPlot* right) : leftPlot(left), rightPlot(right) {}
 
 void TraceRenderer::Render(std::vector<float> left, std::vector<float> right) {
-    const int height = leftPlot->height.load();
-    leftPlot->workDC->Blit(0, 0, leftPlot->bitmapWidth, height, leftPlot->gridDC, 0, 0);
+    // The work canvas holds the frame before last: only its traces' pixels
+    // need the graticule back.
+    leftPlot->workDC->RestoreFrom(leftPlot->gridDC);
 
     const bool leftOn = leftPlot->enabled.load();
     const bool rightOn = rightPlot->enabled.load();
@@ -139,7 +140,13 @@ void TraceRenderer::Render(std::vector<float> left, std::vector<float> right) {
         // (the paint shows no more than that), and the work canvas gets the
         // previous view, which the next frame overwrites with the graticule.
         std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
-        leftPlot->viewDC.SwapPixels(*leftPlot->workDC);
+        // Compared only where this frame's or the last one's traces went, and
+        // only while those are a small part of the screen (a dense trace of a
+        // long time base hardly ever repeats, and would cost a full compare).
+        PixelSurface& view = leftPlot->viewDC;
+        const std::size_t budget = static_cast<std::size_t>(view.Width()) * static_cast<std::size_t>(view.Height()) / 16;
+        if (!view.SameAs(*leftPlot->workDC, budget)) ++leftPlot->pictureNumber;
+        view.SwapPixels(*leftPlot->workDC);
         ++leftPlot->frameNumber;
     }
     if (leftPlot->requestRepaint) leftPlot->requestRepaint();

@@ -148,6 +148,13 @@ void WorkingFrame::RequestRepaint() {
     if (repaintPending.exchange(true)) return;
     CallAfter([this] {
         repaintPending = false;
+        {
+            // A frame that repeats the picture on the screen needs no
+            // repaint: the toolkit's part of one is most of the GUI thread's
+            // work, and a steady triggered signal repeats it often.
+            std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
+            if (leftPlot->pictureNumber == shownPicture) return;
+        }
         screenPanel->Refresh(false);
     });
 }
@@ -289,6 +296,7 @@ void WorkingFrame::OnScreenPaint(wxPaintEvent&) {
     if (width > 0 && height > 0) {
         std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
         screen.Update(leftPlot->viewDC, width, height, leftPlot->frameNumber);
+        shownPicture = leftPlot->pictureNumber;
     }
     screen.PaintWindow(*screenPanel);
 }

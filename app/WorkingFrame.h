@@ -81,6 +81,9 @@ private:
     void OnExitTimer(wxTimerEvent& event);
 
     std::atomic<bool> repaintPending{false};
+    // The left plot's pictureNumber of the picture last copied for the screen
+    // (GUI thread; read and written under the plot's canvasLock).
+    unsigned shownPicture = 0;
     bool workersStopped = false;
     bool closing = false;  // a close request was handled; the exit is pending
     wxTimer exitTimer;

@@ -21,11 +21,13 @@ void PixelSurface::Resize(int w, int h) {
     fresh.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     pixels.swap(fresh);
     pristine = true;
+    Changed();
     if (background != kOff) Clear();
 }
 
 void PixelSurface::Clear() {
     if (pristine && background == kOff) return;  // all black already
+    Changed();
     std::fill(pixels.begin(), pixels.end(), background);
     pristine = background == kOff;
 }
@@ -38,12 +40,15 @@ std::uint32_t PixelSurface::At(int x, int y) const {
 void PixelSurface::Set(int x, int y, std::uint32_t rgb) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     pristine = false;
+    ++version;
+    Mark(x, y, y);
     pixels[static_cast<std::size_t>(y) * width + x] = Ink(rgb);
 }
 
 void PixelSurface::DrawLine(int x0, int y0, int x1, int y1) {
     if (x0 == x1 && y0 == y1) return;  // the end point is never drawn
     pristine = false;
+    ++version;
     long long ax = x0, ay = y0, bx = x1, by = y1;
     const bool far = std::llabs(ax) > kLineBox || std::llabs(ay) > kLineBox || std::llabs(bx) > kLineBox ||
                      std::llabs(by) > kLineBox;
@@ -77,6 +82,7 @@ void PixelSurface::DrawLine(int x0, int y0, int x1, int y1) {
         by = std::llround(sy + t1 * dy);
         if (ax == bx && ay == by) {
             if (!endKept && ax >= 0 && ay >= 0 && ax < width && ay < height) {
+                Mark(ax, ay, ay);
                 pixels[static_cast<std::size_t>(ay) * width + static_cast<std::size_t>(ax)] = pen;
             }
             return;
@@ -102,11 +108,14 @@ void PixelSurface::DrawClippedLine(long long x0, long long y0, long long x1, lon
             // Locals, not members: a byte store may alias any object, so
             // members would be read again after every pixel.
             if (lo > hi) return;
+            Mark(fixed, lo, hi);
             const std::size_t stride = static_cast<std::size_t>(width);
             const std::uint8_t ink = pen;
             std::uint8_t* at = pixels.data() + static_cast<std::size_t>(lo) * stride + static_cast<std::size_t>(fixed);
             for (long long y = lo; y <= hi; ++y, at += stride) *at = ink;
         } else if (lo <= hi) {
+            if (based != nullptr)
+                for (long long x = lo; x <= hi; ++x) Mark(x, fixed, fixed);
             std::uint8_t* row = &pixels[static_cast<std::size_t>(fixed) * width];
             std::fill(row + lo, row + hi + 1, pen);
         }
@@ -146,7 +155,10 @@ void PixelSurface::DrawClippedLine(long long x0, long long y0, long long x1, lon
         const long long minor = minor0 + minorStep * offset;
         const long long x = xMajor ? major : minor;
         const long long y = xMajor ? minor : major;
-        if (x >= 0 && y >= 0 && x < w && y < h) data[static_cast<std::size_t>(y * w + x)] = ink;
+        if (x >= 0 && y >= 0 && x < w && y < h) {
+            Mark(x, y, y);
+            data[static_cast<std::size_t>(y * w + x)] = ink;
+        }
         remainder += 2 * absMinor;
         while (remainder >= 2 * steps) {
             remainder -= 2 * steps;
@@ -169,6 +181,7 @@ void PixelSurface::Blit(int dx, int dy, int w, int h, const PixelSurface& source
     if (x0 >= x1 || y0 >= y1) return;
     if (pristine && source.pristine) return;  // black onto black
     pristine = false;
+    Changed();
     const std::size_t rowBytes = static_cast<std::size_t>(x1 - x0);
     auto copyRow = [&](long long r) {
         const std::uint8_t* from = &source.pixels[static_cast<std::size_t>(sy + r) * source.width + (sx + x0)];
@@ -182,11 +195,84 @@ void PixelSurface::Blit(int dx, int dy, int w, int h, const PixelSurface& source
     }
 }
 
+void PixelSurface::RestoreFrom(const PixelSurface& source) {
+    if (&source == this) return;
+    if (source.width != width || source.height != height) {
+        Blit(0, 0, width, height, source, 0, 0);
+        return;
+    }
+    const std::size_t w = static_cast<std::size_t>(width);
+    bool few = based == &source && basedVersion == source.version;
+    if (few) {
+        // Restored column by column, a pixel costs several times what it
+        // costs in a whole-surface copy: beyond a sixteenth of the surface
+        // (a long time base's dense trace) the copy is quicker.
+        std::size_t drawn = 0;
+        for (const Extent& extent : columns) drawn += static_cast<std::size_t>(std::max(extent.hi - extent.lo + 1, 0));
+        few = drawn <= pixels.size() / 16;
+    }
+    if (few) {
+        // Only where drawing went since the last restore.
+        std::uint8_t* const to = pixels.data();
+        const std::uint8_t* const from = source.pixels.data();
+        for (std::size_t x = 0; x < w; ++x) {
+            Extent& extent = columns[x];
+            for (int y = extent.lo; y <= extent.hi; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y) * w + x;
+                to[at] = from[at];
+            }
+            extent = Extent{height, -1};
+        }
+    } else {
+        std::copy(source.pixels.begin(), source.pixels.end(), pixels.begin());
+        // (All of `source`: the same size, so the copy makes them equal.)
+        columns.assign(w, Extent{height, -1});
+        based = &source;
+        basedVersion = source.version;
+    }
+    pristine = source.pristine;
+    ++version;
+}
+
+bool PixelSurface::SameAs(const PixelSurface& other, std::size_t budget) const {
+    if (&other == this) return true;
+    if (other.width != width || other.height != height) return false;
+    const std::size_t w = static_cast<std::size_t>(width);
+    if (based != nullptr && based == other.based && basedVersion == other.basedVersion) {
+        // Both equal the same picture outside their records.
+        std::size_t compared = 0;
+        for (std::size_t x = 0; x < w; ++x) {
+            const int lo = std::min(columns[x].lo, other.columns[x].lo);
+            const int hi = std::max(columns[x].hi, other.columns[x].hi);
+            compared += static_cast<std::size_t>(std::max(hi - lo + 1, 0));
+        }
+        if (compared > budget) return false;
+        const std::uint8_t* const a = pixels.data();
+        const std::uint8_t* const b = other.pixels.data();
+        for (std::size_t x = 0; x < w; ++x) {
+            const int lo = std::min(columns[x].lo, other.columns[x].lo);
+            const int hi = std::max(columns[x].hi, other.columns[x].hi);
+            for (int y = lo; y <= hi; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y) * w + x;
+                if (a[at] != b[at]) return false;
+            }
+        }
+        return true;
+    }
+    if (pixels.size() > budget) return false;
+    return std::equal(pixels.begin(), pixels.end(), other.pixels.begin());
+}
+
 void PixelSurface::SwapPixels(PixelSurface& other) {
     std::swap(width, other.width);
     std::swap(height, other.height);
     pixels.swap(other.pixels);
     std::swap(pristine, other.pristine);
+    std::swap(based, other.based);
+    std::swap(basedVersion, other.basedVersion);
+    columns.swap(other.columns);
+    ++version;
+    ++other.version;
 }
 
 void PixelSurface::CopyRgb(int w, int h, unsigned char* out) const {

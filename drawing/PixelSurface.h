@@ -8,6 +8,7 @@
 // first entry is black and whose last is green.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -79,8 +80,24 @@ public:
     // regions copy as if through a temporary).
     void Blit(int dx, int dy, int w, int h, const PixelSurface& source, int sx, int sy);
 
+    // Makes this surface a copy of `source` again. After the first call the
+    // surface remembers, per column, the rows that DrawLine and Set covered;
+    // the next call puts back only those from `source`, as long as nothing
+    // else changed either surface in between (otherwise, or when the sizes
+    // differ, it copies as Blit(0, 0, Width(), Height(), source, 0, 0) does).
+    // A frame that draws a thin trace over a fixed graticule so restores a
+    // few thousand pixels instead of copying the whole surface.
+    void RestoreFrom(const PixelSurface& source);
+
+    // Whether `other` holds the same pixels, when comparing at most `budget`
+    // pixels can tell: two surfaces restored from the same source are only
+    // compared where either drew since; anything else is compared whole.
+    // False (not known to be the same) when that takes more than `budget`.
+    bool SameAs(const PixelSurface& other, std::size_t budget) const;
+
     // Exchanges the pixels (and the sizes) of the two surfaces in constant
-    // time; pens and backgrounds stay with their surfaces.
+    // time, with what RestoreFrom knows about them; pens and backgrounds stay
+    // with their surfaces.
     void SwapPixels(PixelSurface& other);
 
     // Packed 8-bit RGB of the w x h block at the origin, row by row, into
@@ -94,6 +111,18 @@ public:
 
 private:
     void DrawClippedLine(long long x0, long long y0, long long x1, long long y1);
+    // Something other than DrawLine or Set changed the pixels.
+    void Changed() {
+        ++version;
+        based = nullptr;
+    }
+    // Rows lo..hi of column x were drawn (on the surface: 0 <= lo <= hi < height).
+    void Mark(long long x, long long lo, long long hi) {
+        if (based == nullptr) return;
+        auto& extent = columns[static_cast<std::size_t>(x)];
+        extent.lo = std::min(extent.lo, static_cast<int>(lo));
+        extent.hi = std::max(extent.hi, static_cast<int>(hi));
+    }
 
     int width = 0;
     int height = 0;
@@ -103,6 +132,20 @@ private:
     // Every pixel is kOff (nothing but black was ever put here since the
     // last Resize or Clear); its memory may still be untouched.
     bool pristine = true;
+
+    // Counts changes, so that a surface restored from this one can tell
+    // whether this one is still what it copied.
+    unsigned long long version = 0;
+    // RestoreFrom's record: the pixels equal `based`'s (at its `basedVersion`)
+    // except within each column's rows lo..hi (none when lo > hi). Null when
+    // the pixels are not known to be such a copy.
+    struct Extent {
+        int lo;
+        int hi;
+    };
+    const PixelSurface* based = nullptr;
+    unsigned long long basedVersion = 0;
+    std::vector<Extent> columns;
 };
 
 // Saturating float-to-pixel conversion: truncates toward zero; NaN gives 0 and

@@ -42,6 +42,12 @@ constexpr uint64_t kRingMask = kRingFrames - 1;
 constexpr int kMaxBlock = int(kRingFrames / 2);
 // New samples a channel needs between two spectrum blocks: 1/60 s.
 constexpr uint64_t kSpectrumSpacing = kSampleRate / 60;
+// Frames per callback: one spectrum spacing, so a new spectrum block can still
+// be served 60 times a second, while the device and the sound server wake this
+// process about 60 times a second instead of several hundred (PortAudio's own
+// choice on ALSA's pulse plugin gave about 350 callbacks and 450 wake-ups of
+// PulseAudio's client thread a second).
+constexpr unsigned long kFramesPerCallback = static_cast<unsigned long>(kSpectrumSpacing);
 // Copies retried when the callback overtook the reader (it can only when the
 // device delivers much faster than real time).
 constexpr int kCopyAttempts = 8;
@@ -263,13 +269,13 @@ bool OpenLocked()
     input.device = device;
     input.channelCount = kelvaro::kChannels;
     input.sampleFormat = paFloat32;
-    input.suggestedLatency = info->defaultHighInputLatency;
+    input.suggestedLatency = std::max(info->defaultHighInputLatency, 0.1);
     input.hostApiSpecificStreamInfo = nullptr;
 
     BeginSession();
     ++streamsOpened;
     PaStream* opened = nullptr;
-    if (Pa_OpenStream(&opened, &input, nullptr, kSampleRate, paFramesPerBufferUnspecified, paNoFlag, OnFrames,
+    if (Pa_OpenStream(&opened, &input, nullptr, kSampleRate, kFramesPerCallback, paNoFlag, OnFrames,
                       nullptr) != paNoError)
         return false;
     stream = opened;

@@ -1,15 +1,17 @@
 // Measurement harness: the real main window and spectrum windows in the
 // toolkit's own event loop, set up as a user would through the "Signal
-// Source" dialog and the "Spectrum" buttons, with the oscilloscope's screen
-// repaints counted. scripts/measure-app runs it and reads its CPU time and
-// peak memory from /proc; the harness reports the paints and, as a
-// cross-check, its own CPU time over the same window.
+// Source" dialog and the "Spectrum" buttons, with the oscilloscope's frames
+// and screen repaints counted. scripts/measure-app runs it and reads its CPU
+// time and peak memory from /proc; the harness reports the frames (fps: what
+// the scope drew), the paints (only frames that changed the picture are
+// painted, so a steady signal needs few) and, as a cross-check, its own CPU
+// time over the same window.
 //
 //   measure_app --scenario scope-sine|spectra-sine|scope-audio
 //               [--warmup S] [--seconds S] [--maximize]
 //
 // Prints "ready" when the measured window starts, then one line of results:
-//   result scenario=... seconds=... paints=... fps=... cpu_percent=... engine_ready=...
+//   result scenario=... seconds=... frames=... fps=... paints=... cpu_percent=... engine_ready=...
 #include <wx/app.h>
 #include <wx/cmdline.h>
 #include <wx/modalhook.h>
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <string>
 
 #include "acquisition/AcquisitionController.h"
@@ -50,6 +53,13 @@ public:
         ++paints;
     }
     long paints = 0;
+
+    // Frames the acquisition worker has published to the screen so far.
+    unsigned Frames()
+    {
+        std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
+        return leftPlot->frameNumber;
+    }
 };
 
 // Answers the start-failure message box, so that a machine without a capture
@@ -129,6 +139,7 @@ private:
         if (!measuring) {
             measuring = true;
             startPaints = frame->paints;
+            startFrames = frame->Frames();
             startCpu = ProcessCpuSeconds();
             startWall = std::chrono::steady_clock::now();
             std::printf("ready\n");
@@ -139,9 +150,11 @@ private:
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - startWall).count();
         const double cpu = ProcessCpuSeconds() - startCpu;
         const long paints = frame->paints - startPaints;
-        std::printf("result scenario=%s seconds=%.2f paints=%ld fps=%.2f cpu_percent=%.2f engine_ready=%d\n",
-                    scenario.c_str(), wall, paints, static_cast<double>(paints) / wall, 100.0 * cpu / wall,
-                    engineReady ? 1 : 0);
+        const unsigned frames = frame->Frames() - startFrames;
+        std::printf(
+            "result scenario=%s seconds=%.2f frames=%u fps=%.2f paints=%ld cpu_percent=%.2f engine_ready=%d\n",
+            scenario.c_str(), wall, frames, static_cast<double>(frames) / wall, paints, 100.0 * cpu / wall,
+            engineReady ? 1 : 0);
         std::fflush(stdout);
         frame->Close();  // the program's own way out: stops everything, exits 0
     }
@@ -155,6 +168,7 @@ private:
     wxTimer timer;
     bool measuring = false;
     long startPaints = 0;
+    unsigned startFrames = 0;
     double startCpu = 0.0;
     std::chrono::steady_clock::time_point startWall;
 };

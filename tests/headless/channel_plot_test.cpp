@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -92,6 +93,97 @@ TEST(PixelSurface, BlitClipsAndHandlesOverlap) {
     s.Blit(0, 1, 10, 3, s, 0, 0);  // overlapping downward copy
     EXPECT_EQ(s.At(0, 1), G);
     EXPECT_EQ(s.At(0, 2), B);
+}
+
+std::vector<std::uint8_t> Bytes(const PixelSurface& s) {
+    return std::vector<std::uint8_t>(s.Data(), s.Data() + static_cast<std::size_t>(s.Width()) * s.Height());
+}
+
+// Whatever happened to a surface (or to its source) since its last restore,
+// RestoreFrom leaves exactly the source's pixels, and SameAs tells equal
+// pictures from different ones only where it may. The surfaces are large
+// enough for a few lines to be restored one column at a time.
+TEST(PixelSurface, RestoreFromAndSameAsAreExactAfterAnyChange) {
+    const int big = std::numeric_limits<int>::max();
+    struct Case {
+        const char* what;
+        std::function<void(PixelSurface& canvas, PixelSurface& other, PixelSurface& source)> change;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](PixelSurface&, PixelSurface&, PixelSurface&) {}},
+        {"vertical, horizontal and sloped lines",
+         [](PixelSurface& c, PixelSurface&, PixelSurface&) {
+             c.DrawLine(5, 2, 5, 30);
+             c.DrawLine(600, 7, 3, 7);
+             c.DrawLine(0, 0, 639, 399);
+             c.DrawLine(10, 399, 13, 0);
+         }},
+        {"far-away and clipped lines",
+         [big](PixelSurface& c, PixelSurface&, PixelSurface&) {
+             c.DrawLine(-big, 20, big, 21);
+             c.DrawLine(30, -500, 31, 900);
+             c.DrawLine(-5, -5, 2, 2);
+         }},
+        {"single pixels", [](PixelSurface& c, PixelSurface&, PixelSurface&) { c.Set(639, 399, G); c.Set(0, 0, B); }},
+        {"a dense picture (a full copy restores it)",
+         [](PixelSurface& c, PixelSurface&, PixelSurface&) {
+             for (int x = 0; x < 640; ++x) c.DrawLine(x, 0, x, 400);
+         }},
+        {"a block copied in (a line, and black over the source's dot at (5, 35))",
+         [](PixelSurface& c, PixelSurface& o, PixelSurface&) {
+             o.DrawLine(0, 5, 30, 5);
+             c.Blit(0, 0, 40, 40, o, 0, 0);
+         }},
+        {"cleared", [](PixelSurface& c, PixelSurface&, PixelSurface&) { c.Clear(); }},
+        {"pixels swapped with another restored surface",
+         [](PixelSurface& c, PixelSurface& o, PixelSurface& src) {
+             o.RestoreFrom(src);
+             o.DrawLine(40, 1, 40, 35);
+             c.DrawLine(2, 1, 20, 1);
+             c.SwapPixels(o);
+         }},
+        {"the source changed", [](PixelSurface& c, PixelSurface&, PixelSurface& src) {
+             c.DrawLine(8, 8, 8, 12);
+             src.DrawLine(50, 30, 50, 35);
+         }},
+    };
+    for (const Case& k : cases) {
+        PixelSurface source(640, 400), canvas(640, 400), other(640, 400);
+        for (int x = 0; x < 640; x += 5) source.Set(x, (x * 7) % 400, G);
+        other.DrawLine(0, 399, 639, 0);
+        canvas.RestoreFrom(source);
+        canvas.DrawLine(1, 1, 1, 9);  // drawing recorded before the change
+        k.change(canvas, other, source);
+        canvas.RestoreFrom(source);
+        EXPECT_EQ(Bytes(canvas), Bytes(source)) << k.what;
+        canvas.RestoreFrom(source);  // and again, with nothing recorded
+        EXPECT_EQ(Bytes(canvas), Bytes(source)) << k.what;
+    }
+
+    // Two canvases restored from one source: equal pictures are found equal
+    // within a small budget, different ones never.
+    PixelSurface source(64, 40), a(64, 40), b(64, 40);
+    for (int x = 0; x < 64; x += 5) source.Set(x, 20, G);
+    a.RestoreFrom(source);
+    b.RestoreFrom(source);
+    a.DrawLine(3, 0, 40, 39);
+    b.DrawLine(3, 0, 40, 39);
+    EXPECT_TRUE(a.SameAs(b, 200));
+    EXPECT_FALSE(a.SameAs(b, 10));  // more to compare than allowed: not known
+    b.DrawLine(60, 5, 60, 6);
+    EXPECT_FALSE(a.SameAs(b, 200));
+    a.RestoreFrom(source);
+    b.RestoreFrom(source);
+    a.DrawLine(10, 10, 10, 20);
+    b.DrawLine(10, 20, 10, 10);  // other end points, not the same pixels
+    EXPECT_FALSE(a.SameAs(b, 200));
+    // Without a common record the whole surface is compared.
+    PixelSurface c(64, 40), d(64, 40);
+    c.Blit(0, 0, 64, 40, a, 0, 0);
+    d.Blit(0, 0, 64, 40, a, 0, 0);
+    EXPECT_TRUE(c.SameAs(d, 64 * 40));
+    EXPECT_FALSE(c.SameAs(d, 64 * 40 - 1));
+    EXPECT_FALSE(c.SameAs(PixelSurface(64, 39), 1 << 20));
 }
 
 TEST(PixelSurface, SaturatingConversion) {
