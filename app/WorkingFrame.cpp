@@ -144,7 +144,17 @@ void WorkingFrame::StopWorkers() {
 }
 
 void WorkingFrame::RequestRepaint() {
-    // Worker thread: coalesce, then hand the refresh to the GUI thread.
+    // Worker thread. A frame that left the picture as it was asks nothing of
+    // the GUI thread (whose every wake-up runs the toolkit's idle handling);
+    // a changed picture is handed over once, coalesced with any request still
+    // pending.
+    unsigned picture;
+    {
+        std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
+        picture = leftPlot->pictureNumber;
+    }
+    if (picture == requestedPicture) return;
+    requestedPicture = picture;
     if (repaintPending.exchange(true)) return;
     CallAfter([this] {
         repaintPending = false;

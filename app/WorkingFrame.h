@@ -84,6 +84,8 @@ private:
     // The left plot's pictureNumber of the picture last copied for the screen
     // (GUI thread; read and written under the plot's canvasLock).
     unsigned shownPicture = 0;
+    // The pictureNumber last handed to the GUI thread (acquisition worker only).
+    unsigned requestedPicture = 0;
     bool workersStopped = false;
     bool closing = false;  // a close request was handled; the exit is pending
     wxTimer exitTimer;
