@@ -16,11 +16,6 @@ constexpr int kFitSpan = 4096;
 // below which a crossing counts as clean.
 constexpr double kCleanRoughness = 0.05;
 
-struct Crossing {
-    int armed;  // last sample beyond the hysteresis margin before the crossing
-    int first;  // first sample at or beyond the threshold after `armed`
-};
-
 // The slope is handled by mirroring: a falling crossing of t is a rising
 // crossing of -t by the negated signal.
 inline float Oriented(const float* samples, int i, float sign) { return sign * samples[i]; }
@@ -195,7 +190,7 @@ bool FiniteRange(const float* samples, int count, float* lo, float* hi)
 // through the stretch averages the noise out. The first fit finds the
 // stretch, a second one over a span centred on it (so of the same extent
 // relative to the signal every time) places the crossing.
-double Place(const float* samples, int count, const Crossing& c, float level, float upper, float sign)
+double Place(const float* samples, int count, const TriggerCrossing& c, float level, float upper, float sign)
 {
     const auto clean = [&] { return PieceCrossing(samples, count, c.first, level, sign); };
     int end = c.first;
@@ -232,6 +227,37 @@ double Place(const float* samples, int count, const Crossing& c, float level, fl
 }
 
 }  // namespace
+
+void LatestCrossings(const float* samples, int scanEnd, float level, float armLevel, float sign,
+                     TriggerCrossing* latest, TriggerCrossing* previous)
+{
+    *latest = *previous = TriggerCrossing{-1, -1};
+    // Backwards from the end, so a periodic signal is done after two of its
+    // periods. A candidate (a sample at or beyond the level after one below
+    // it) fires when walking back from it reaches a sample below the arming
+    // level before another candidate: the scan forwards is armed there, and
+    // no earlier firing disarmed it. An earlier candidate found first takes
+    // the later one's place, since forwards it fires first and the later one
+    // then finds the trigger disarmed.
+    int pending = -1;
+    for (int i = scanEnd; i >= 0; --i) {
+        const float v = Oriented(samples, i, sign);
+        if (v < armLevel) {
+            if (pending < 0)
+                continue;
+            const TriggerCrossing fired{i, pending};
+            pending = -1;
+            if (latest->first < 0) {
+                *latest = fired;
+            } else {
+                *previous = fired;
+                return;
+            }
+        } else if (v >= level && i >= 1 && Oriented(samples, i - 1, sign) < level) {
+            pending = i;
+        }
+    }
+}
 
 int TriggerWindow(int held, int blockLength)
 {
@@ -281,27 +307,13 @@ double FindTrigger(const float* samples, int count, int blockLength, float thres
     const float armLevel = level - hysteresis;
     const float upper = level + hysteresis;
 
-    // Forward scan like a scope's trigger: arm below the margin, fire on the
-    // next crossing of the threshold, then wait to be armed again. Only the
-    // two latest crossings that could still start a whole block are kept; the
-    // fit may move a crossing by a sample or two, hence the slack.
+    // The two latest crossings that could still start a whole block; the fit
+    // may move a crossing by a sample or two, hence the slack.
     const int scanEnd = std::min(count - 1, lastStart + 2);
-    bool armed = false;
-    int armedAt = -1;
-    Crossing latest{-1, -1}, previous{-1, -1};
-    for (int i = 0; i <= scanEnd; ++i) {
-        const float v = Oriented(samples, i, sign);
-        if (v < armLevel) {
-            armed = true;
-            armedAt = i;
-        } else if (armed && v >= level && i >= 1 && Oriented(samples, i - 1, sign) < level) {
-            previous = latest;
-            latest = {armedAt, i};
-            armed = false;
-        }
-    }
+    TriggerCrossing latest{-1, -1}, previous{-1, -1};
+    LatestCrossings(samples, scanEnd, level, armLevel, sign, &latest, &previous);
 
-    for (const Crossing& c : {latest, previous}) {
+    for (const TriggerCrossing& c : {latest, previous}) {
         if (c.first < 0)
             continue;
         const double start = Place(samples, count, c, level, upper, sign);

@@ -35,6 +35,23 @@ int TriggerWindow(int held, int blockLength);
 // samples[0, count).
 double FindTrigger(const float* samples, int count, int blockLength, float threshold, bool positive);
 
+// A crossing the forward trigger fires at: `first` is the first sample at or
+// beyond the level after one below it, `armed` the last sample below the
+// arming level before it.
+struct TriggerCrossing {
+    int armed;
+    int first;
+};
+
+// The latest and the one before (first = -1 where there is none) among the
+// crossings that a trigger scanning samples[0, scanEnd] forwards fires at:
+// armed by a sample below `armLevel`, it fires at the first sample at or
+// beyond `level` whose predecessor is below `level`, and is then disarmed
+// until the next sample below `armLevel`. Samples are multiplied by `sign`
+// first (-1 for the falling slope); NaNs neither arm nor fire.
+void LatestCrossings(const float* samples, int scanEnd, float level, float armLevel, float sign,
+                     TriggerCrossing* latest, TriggerCrossing* previous);
+
 // Writes the signal at times start + k, k = 0 .. n - 1, to out[0, n): the
 // samples themselves when `start` is whole, otherwise a monotone cubic
 // (Fritsch-Carlson) through them, which never leaves the range of the two

@@ -417,6 +417,58 @@ TEST(Trigger, SquareWaveStartsInTheMiddleOfItsEdge)
     EXPECT_LT(falling, 599.5);
 }
 
+// The trigger as a scope runs it, forwards through the samples, keeping the
+// last two crossings it fires at.
+void ForwardCrossings(const std::vector<float>& x, int scanEnd, float level, float armLevel, float sign,
+                      kelvaro::TriggerCrossing* latest, kelvaro::TriggerCrossing* previous)
+{
+    *latest = *previous = kelvaro::TriggerCrossing{-1, -1};
+    bool armed = false;
+    int armedAt = -1;
+    for (int i = 0; i <= scanEnd; ++i) {
+        const float v = sign * x[i];
+        if (v < armLevel) {
+            armed = true;
+            armedAt = i;
+        } else if (armed && v >= level && i >= 1 && sign * x[i - 1] < level) {
+            *previous = *latest;
+            *latest = {armedAt, i};
+            armed = false;
+        }
+    }
+}
+
+TEST(Trigger, CrossingsFoundBackwardsAreThoseTheForwardTriggerFires)
+{
+    std::mt19937 random(11);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+    for (int round = 0; round < 2000; ++round) {
+        const int n = 2 + static_cast<int>(uniform(random) * 400);
+        const float amplitude = uniform(random) * 2.0f, spread = uniform(random) * uniform(random);
+        const float period = 3.0f + uniform(random) * 80.0f;
+        std::vector<float> x(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            x[k] = amplitude * std::sin(6.2831853f * k / period) + spread * noise(random);
+            if (uniform(random) < 0.01f)
+                x[k] = std::numeric_limits<float>::quiet_NaN();
+            if (round % 7 == 0)
+                x[k] = std::round(x[k] * 2.0f) / 2.0f;  // plateaus on the levels
+        }
+        const float level = std::round((uniform(random) - 0.5f) * 4.0f) / 2.0f;
+        const float armLevel = level - (round % 5 == 0 ? 0.0001f : uniform(random));
+        const float sign = round % 2 ? 1.0f : -1.0f;
+        const int scanEnd = static_cast<int>(uniform(random) * (n - 1));
+        kelvaro::TriggerCrossing latest, previous, wantLatest, wantPrevious;
+        kelvaro::LatestCrossings(x.data(), scanEnd, level, armLevel, sign, &latest, &previous);
+        ForwardCrossings(x, scanEnd, level, armLevel, sign, &wantLatest, &wantPrevious);
+        ASSERT_EQ(latest.armed, wantLatest.armed) << "round " << round;
+        ASSERT_EQ(latest.first, wantLatest.first) << "round " << round;
+        ASSERT_EQ(previous.armed, wantPrevious.armed) << "round " << round;
+        ASSERT_EQ(previous.first, wantPrevious.first) << "round " << round;
+    }
+}
+
 TEST(Trigger, DegenerateInputsReadNothingOutsideTheData)
 {
     // Exactly sized heap blocks, so that ASan sees any read past either end.
