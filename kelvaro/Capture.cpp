@@ -43,10 +43,8 @@ constexpr int kMaxBlock = int(kRingFrames / 2);
 // New samples a channel needs between two spectrum blocks: 1/60 s.
 constexpr uint64_t kSpectrumSpacing = kSampleRate / 60;
 // Frames per callback: one spectrum spacing, so a new spectrum block can still
-// be served 60 times a second, while the device and the sound server wake this
-// process about 60 times a second instead of several hundred (PortAudio's own
-// choice on ALSA's pulse plugin gave about 350 callbacks and 450 wake-ups of
-// PulseAudio's client thread a second).
+// be served 60 times a second, with 60 callbacks a second (PortAudio's own
+// choice on ALSA's pulse plugin made about 350).
 constexpr unsigned long kFramesPerCallback = static_cast<unsigned long>(kSpectrumSpacing);
 // Copies retried when the callback overtook the reader (it can only when the
 // device delivers much faster than real time).
@@ -269,7 +267,12 @@ bool OpenLocked()
     input.device = device;
     input.channelCount = kelvaro::kChannels;
     input.sampleFormat = paFloat32;
-    input.suggestedLatency = std::max(info->defaultHighInputLatency, 0.1);
+    // A buffer of 0.2 s: data still arrives one callback (1/60 s) at a time,
+    // but PortAudio's thread then wakes about once per callback; with the
+    // device's default (about 0.02 s) it woke six times as often, and twice
+    // at 0.1 s (measured on ALSA's pulse plugin). More slack against the
+    // GUI's load, too.
+    input.suggestedLatency = std::max(info->defaultHighInputLatency, 0.2);
     input.hostApiSpecificStreamInfo = nullptr;
 
     BeginSession();
