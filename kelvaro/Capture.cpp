@@ -124,8 +124,13 @@ bool CopyRecent(int channel, uint64_t end, int n, float* out)
 {
     const uint64_t from = end - static_cast<uint64_t>(n);
     const std::atomic<float>* ring = history.samples[channel];
-    for (int i = 0; i < n; ++i)
-        out[i] = ring[(from + static_cast<uint64_t>(i)) & kRingMask].load(std::memory_order_relaxed);
+    // At most two stretches of the ring, each read without masking its index.
+    const uint64_t first = from & kRingMask;
+    const int head = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(n), kRingFrames - first));
+    for (int i = 0; i < head; ++i)
+        out[i] = ring[first + static_cast<uint64_t>(i)].load(std::memory_order_relaxed);
+    for (int i = head; i < n; ++i)
+        out[i] = ring[i - head].load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
     return history.claimed.load(std::memory_order_relaxed) - from <= kRingFrames;
 }
