@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <vector>
@@ -135,6 +136,43 @@ bool CopyRecent(int channel, uint64_t end, int n, float* out)
     return history.claimed.load(std::memory_order_relaxed) - from <= kRingFrames;
 }
 
+// One reading thread's copy of a channel's latest frames: frames
+// [end - count, end) of the session that began at `session`, oldest first.
+struct RecentFrames {
+    std::vector<float> samples;
+    uint64_t end = 0;
+    uint64_t session = 0;
+    int count = 0;
+};
+
+// Brings `recent` to frames [end - n, end) of the session that began at
+// `session`. Successive frames of the scope overlap by most of their trigger
+// search window, so what `recent` already holds of it is moved down and only
+// the frames that arrived since are read from the ring. False when the
+// callback may have overwritten frames during the read (`recent` is then
+// empty).
+bool ReadRecent(int channel, uint64_t end, uint64_t session, int n, RecentFrames& recent)
+{
+    int fresh = n;  // frames to read from the ring, the newest ones
+    if (recent.count > 0 && recent.session == session && recent.end <= end && end - recent.end < uint64_t(n)) {
+        const int older = n - static_cast<int>(end - recent.end);  // needed frames before recent.end
+        if (older <= recent.count) {
+            float* data = recent.samples.data();
+            std::memmove(data, data + (recent.count - older), sizeof(float) * static_cast<size_t>(older));
+            fresh = n - older;
+        }
+    }
+    if (recent.samples.size() < static_cast<size_t>(n))
+        recent.samples.resize(static_cast<size_t>(n));  // keeps what was moved down
+    recent.count = 0;
+    if (!CopyRecent(channel, end, fresh, recent.samples.data() + (n - fresh)))
+        return false;
+    recent.end = end;
+    recent.session = session;
+    recent.count = n;
+    return true;
+}
+
 // Frames of the session that began at `start` that are safe to read at publish
 // position `end`. The caller loads `end` (acquire) before `start`: frames of a
 // newer session in [.., end) then imply that `start` is that session's.
@@ -179,8 +217,9 @@ IDataResponse* SignalBlock(int channel, IDataRequest* request)
     const float level = ToLevel(request->GetThreshold());
     const bool positive = !history.negativeSlope[channel].load(std::memory_order_relaxed);
 
-    // Each reading thread keeps its own search window between calls.
-    thread_local std::vector<float> window;
+    // Each reading thread keeps its own search windows between calls.
+    thread_local RecentFrames recent[kelvaro::kChannels];
+    RecentFrames& window = recent[channel];
     for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
         const uint64_t end = history.published.load(std::memory_order_acquire);
         const uint64_t session = history.sessionStart.load(std::memory_order_relaxed);
@@ -191,15 +230,13 @@ IDataResponse* SignalBlock(int channel, IDataRequest* request)
             return nullptr;
         const int length = std::min(wanted, held);
         const int searched = kelvaro::TriggerWindow(held, length);
-        if (window.size() < static_cast<size_t>(searched))
-            window.resize(searched);
-        if (!CopyRecent(channel, end, searched, window.data()))
+        if (!ReadRecent(channel, end, session, searched, window))
             continue;
         if (!SessionStill(session))
             return nullptr;
         float* out = nullptr;
         ResponseBuffer* block = kelvaro::BlockFactory::New(length, &out);
-        kelvaro::CutTriggered(window.data(), searched, length, level, positive, out);
+        kelvaro::CutTriggered(window.samples.data(), searched, length, level, positive, out);
         return block;
     }
     return nullptr;

@@ -770,6 +770,58 @@ TEST_F(CapturePath, NewSessionForgetsWhatWasHeldBefore)
 // Streams closed and opened again and again (as when a lost device is
 // reopened) under readers on several threads: every block they get holds
 // frames of one stream only, unbroken.
+// The scope reads overlapping windows frame after frame; each block must be
+// exactly the one cut from the latest frames, however far the capture moved
+// on in between (nothing, a little, more than a window, across the ring's
+// end) and across a new session.
+TEST_F(CapturePath, SuccessiveBlocksAreCutFromTheLatestFrames)
+{
+    // Frames that never repeat, so a window off by any number of frames
+    // gives another block.
+    const auto value = [](int64_t k, int channel) {
+        uint32_t h = static_cast<uint32_t>(k) * 2654435761u + static_cast<uint32_t>(channel) * 40503u;
+        h ^= h >> 15;
+        return 0.001f * static_cast<float>(h % 1000u) - 0.5f + 0.3f * std::sin(0.01f * static_cast<float>(k));
+    };
+    std::vector<float> left, right;  // this session's frames
+    const auto feed = [&](int n) {
+        std::vector<float> frames(2 * static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const int64_t k = fed + i;
+            frames[2 * i] = value(k, 0);
+            frames[2 * i + 1] = value(k, 1);
+            left.push_back(frames[2 * i]);
+            right.push_back(frames[2 * i + 1]);
+        }
+        kelvaro::testing::AppendFrames(frames.data(), static_cast<unsigned long>(n));
+        fed += n;
+    };
+    const auto expected = [](const std::vector<float>& stream, double timeBase, float level) {
+        const int held = static_cast<int>(std::min<size_t>(stream.size(), (1u << 17) + 24000));
+        const int length = std::min(static_cast<int>(timeBase * 96000.0), held);
+        const int searched = kelvaro::TriggerWindow(held, length);
+        std::vector<float> out(static_cast<size_t>(length));
+        kelvaro::CutTriggered(stream.data() + stream.size() - searched, searched, length, level, true, out.data());
+        return out;
+    };
+    const int steps[] = {30000, 1600, 0, 1, 4800, 50000, 1600, 200000, 3, 1600, 70000, 1600};
+    for (int session = 0; session < 2; ++session) {
+        for (int step : steps) {
+            feed(step);
+            SCOPED_TRACE(::testing::Message() << "session " << session << ", " << fed << " frames fed");
+            for (double timeBase : {0.001, 0.25, 0.0001}) {
+                DataRequest request(timeBase, 0.1);
+                ASSERT_EQ(Cut(GetSignalLeftSamples(&request)), expected(left, timeBase, 0.1f)) << timeBase;
+                ASSERT_EQ(Cut(GetSignalRightSamples(&request)), expected(right, timeBase, 0.1f)) << timeBase;
+            }
+        }
+        kelvaro::testing::SetRunning(false);
+        kelvaro::testing::SetRunning(true);
+        left.clear();
+        right.clear();
+    }
+}
+
 TEST_F(CapturePath, NoBlockSpansTwoSessions)
 {
     // Each session's samples count its frames on top of its own number (kept
