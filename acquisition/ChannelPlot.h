@@ -53,6 +53,11 @@ public:
     // Counts the published frames that changed the picture (a steady,
     // triggered signal repeats it exactly); under canvasLock too.
     unsigned pictureNumber = 0;
+    // Where those changes were, in canvas pixels, since the GUI thread last
+    // took each box (under canvasLock): the part of the panel to refresh, and
+    // the part the paint copy must take again.
+    PixelBox refreshBox;
+    PixelBox copyBox;
 
 private:
     PixelSurface ownWork;

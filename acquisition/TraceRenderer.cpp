@@ -143,9 +143,17 @@ void TraceRenderer::Render(std::vector<float> left, std::vector<float> right) {
         // Compared only where this frame's or the last one's traces went, and
         // only while those are a small part of the screen (a dense trace of a
         // long time base hardly ever repeats, and would cost a full compare).
+        // A steady signal's picture mostly repeats; when it changes, it
+        // usually changes in a small part of the screen.
         PixelSurface& view = leftPlot->viewDC;
         const std::size_t budget = static_cast<std::size_t>(view.Width()) * static_cast<std::size_t>(view.Height()) / 16;
-        if (!view.SameAs(*leftPlot->workDC, budget)) ++leftPlot->pictureNumber;
+        PixelBox changed;
+        if (!view.Differences(*leftPlot->workDC, budget, &changed)) changed = PixelBox{0, 0, view.Width(), view.Height()};
+        if (!changed.Empty()) {
+            ++leftPlot->pictureNumber;
+            leftPlot->refreshBox.Add(changed);
+            leftPlot->copyBox.Add(changed);
+        }
         view.SwapPixels(*leftPlot->workDC);
         ++leftPlot->frameNumber;
     }

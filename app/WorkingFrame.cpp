@@ -158,14 +158,16 @@ void WorkingFrame::RequestRepaint() {
     if (repaintPending.exchange(true)) return;
     CallAfter([this] {
         repaintPending = false;
+        // Only where the pictures changed since the last request: the
+        // toolkit's part of a repaint, most of the GUI thread's work, shrinks
+        // with the area.
+        PixelBox box;
         {
-            // A frame that repeats the picture on the screen needs no
-            // repaint: the toolkit's part of one is most of the GUI thread's
-            // work, and a steady triggered signal repeats it often.
             std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
-            if (leftPlot->pictureNumber == shownPicture) return;
+            box = leftPlot->refreshBox;
+            leftPlot->refreshBox = PixelBox{};
         }
-        screenPanel->Refresh(false);
+        if (!box.Empty()) screenPanel->RefreshRect(wxRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0), false);
     });
 }
 
@@ -305,8 +307,11 @@ void WorkingFrame::OnScreenPaint(wxPaintEvent&) {
     const int height = leftPlot != nullptr ? leftPlot->height.load() : 0;
     if (width > 0 && height > 0) {
         std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
-        screen.Update(leftPlot->viewDC, width, height, leftPlot->frameNumber);
-        shownPicture = leftPlot->pictureNumber;
+        // The copy differs from the view only in the rows that changed since
+        // it was taken (all of it after a new size).
+        const PixelBox& changed = leftPlot->copyBox;
+        screen.Update(leftPlot->viewDC, width, height, leftPlot->frameNumber, changed.y0, changed.y1);
+        leftPlot->copyBox = PixelBox{};
     }
     screen.PaintWindow(*screenPanel);
 }

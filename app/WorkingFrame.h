@@ -81,9 +81,6 @@ private:
     void OnExitTimer(wxTimerEvent& event);
 
     std::atomic<bool> repaintPending{false};
-    // The left plot's pictureNumber of the picture last copied for the screen
-    // (GUI thread; read and written under the plot's canvasLock).
-    unsigned shownPicture = 0;
     // The pictureNumber last handed to the GUI thread (acquisition worker only).
     unsigned requestedPicture = 0;
     bool workersStopped = false;

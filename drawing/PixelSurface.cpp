@@ -234,10 +234,20 @@ void PixelSurface::RestoreFrom(const PixelSurface& source) {
     ++version;
 }
 
-bool PixelSurface::SameAs(const PixelSurface& other, std::size_t budget) const {
-    if (&other == this) return true;
+bool PixelSurface::Differences(const PixelSurface& other, std::size_t budget, PixelBox* box) const {
+    *box = PixelBox{};
     if (other.width != width || other.height != height) return false;
+    if (&other == this) return true;
     const std::size_t w = static_cast<std::size_t>(width);
+    const std::uint8_t* const a = pixels.data();
+    const std::uint8_t* const b = other.pixels.data();
+    // Rows lo..hi of column x into the box where they differ.
+    const auto compare = [&](std::size_t x, int lo, int hi) {
+        for (int y = lo; y <= hi; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * w + x;
+            if (a[at] != b[at]) box->Add(PixelBox{static_cast<int>(x), y, static_cast<int>(x) + 1, y + 1});
+        }
+    };
     if (based != nullptr && based == other.based && basedVersion == other.basedVersion) {
         // Both equal the same picture outside their records.
         std::size_t compared = 0;
@@ -247,20 +257,14 @@ bool PixelSurface::SameAs(const PixelSurface& other, std::size_t budget) const {
             compared += static_cast<std::size_t>(std::max(hi - lo + 1, 0));
         }
         if (compared > budget) return false;
-        const std::uint8_t* const a = pixels.data();
-        const std::uint8_t* const b = other.pixels.data();
-        for (std::size_t x = 0; x < w; ++x) {
-            const int lo = std::min(columns[x].lo, other.columns[x].lo);
-            const int hi = std::max(columns[x].hi, other.columns[x].hi);
-            for (int y = lo; y <= hi; ++y) {
-                const std::size_t at = static_cast<std::size_t>(y) * w + x;
-                if (a[at] != b[at]) return false;
-            }
-        }
+        for (std::size_t x = 0; x < w; ++x)
+            compare(x, std::min(columns[x].lo, other.columns[x].lo), std::max(columns[x].hi, other.columns[x].hi));
         return true;
     }
     if (pixels.size() > budget) return false;
-    return std::equal(pixels.begin(), pixels.end(), other.pixels.begin());
+    if (std::equal(pixels.begin(), pixels.end(), other.pixels.begin())) return true;
+    for (std::size_t x = 0; x < w; ++x) compare(x, 0, height - 1);
+    return true;
 }
 
 void PixelSurface::SwapPixels(PixelSurface& other) {

@@ -44,6 +44,25 @@ struct ZeroedAllocator {
     bool operator!=(const ZeroedAllocator<U>&) const { return false; }
 };
 
+// A rectangle of pixels, [x0, x1) x [y0, y1); empty when x0 >= x1 or
+// y0 >= y1.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+    // The smallest box holding both.
+    void Add(const PixelBox& other) {
+        if (other.Empty()) return;
+        if (Empty()) {
+            *this = other;
+            return;
+        }
+        x0 = std::min(x0, other.x0);
+        y0 = std::min(y0, other.y0);
+        x1 = std::max(x1, other.x1);
+        y1 = std::max(y1, other.y1);
+    }
+};
+
 class PixelSurface {
 public:
     static constexpr std::uint32_t kBlack = 0x000000;
@@ -89,11 +108,19 @@ public:
     // few thousand pixels instead of copying the whole surface.
     void RestoreFrom(const PixelSurface& source);
 
-    // Whether `other` holds the same pixels, when comparing at most `budget`
-    // pixels can tell: two surfaces restored from the same source are only
-    // compared where either drew since; anything else is compared whole.
-    // False (not known to be the same) when that takes more than `budget`.
-    bool SameAs(const PixelSurface& other, std::size_t budget) const;
+    // The smallest box holding every pixel in which `other` differs from
+    // this surface (empty when they are the same), when comparing at most
+    // `budget` pixels can tell: two surfaces restored from the same source
+    // are only compared where either drew since; anything else is compared
+    // whole. False (not known) when that takes more than `budget` or the
+    // sizes differ.
+    bool Differences(const PixelSurface& other, std::size_t budget, PixelBox* box) const;
+    // Whether `other` is known, within `budget` as above, to hold the same
+    // pixels.
+    bool SameAs(const PixelSurface& other, std::size_t budget) const {
+        PixelBox box;
+        return Differences(other, budget, &box) && box.Empty();
+    }
 
     // Exchanges the pixels (and the sizes) of the two surfaces in constant
     // time, with what RestoreFrom knows about them; pens and backgrounds stay

@@ -6,7 +6,9 @@
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -18,6 +20,7 @@
 #include "spectrum/SpectrumFrame.h"
 #include "spectrum/SpectrumPair.h"
 #include "tests/gui/GuiTestUtil.h"
+#include "tests/gui/ScreenCapture.h"
 
 namespace {
 
@@ -465,6 +468,39 @@ TEST_F(WorkingFrameTest, GeneratorTracesReachTheScreen) {
         return false;
     };
     EXPECT_TRUE(guitest::PumpUntil(crestDrawn, 3000));
+}
+
+// The screen is refreshed only where the picture changed, and the paint copy
+// takes only those rows again: after small changes the screen must still show
+// the view exactly.
+TEST_F(WorkingFrameTest, ScreenShowsTheViewAfterSmallChanges) {
+    frame->Show();
+    ChannelPlot& left = *frame->leftPlot;
+    left.enabled = true;
+    frame->controller->UseSineSource(0.f, 1000.f, 0.f, 0.f);  // a flat line on the zero line
+    auto screenShowsView = [&] {
+        const wxImage image = guitest::ScreenPixels(frame->screenPanel->GetScreenRect());
+        std::lock_guard<std::mutex> lock(left.canvasLock);
+        const int w = std::min(image.GetWidth(), left.width.load());
+        const int h = std::min(image.GetHeight(), left.height.load());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool green = image.GetGreen(x, y) > 128 && image.GetRed(x, y) < 128;
+                if (green != (left.viewDC.At(x, y) == PixelSurface::kGreen)) return false;
+            }
+        return w > 0 && h > 0;
+    };
+    auto lineAt = [&](int y) {
+        std::lock_guard<std::mutex> lock(left.canvasLock);
+        return left.viewDC.At(7, y) == PixelSurface::kGreen;  // column 7 has no graticule dots
+    };
+    ASSERT_TRUE(guitest::PumpUntil([&] { return lineAt(225) && screenShowsView(); }, 5000));
+    left.SetVerticalPosition(3);  // three rows up: a thin band changes
+    ASSERT_TRUE(guitest::PumpUntil([&] { return lineAt(222) && screenShowsView(); }, 5000));
+    left.SetVerticalPosition(-40);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return lineAt(265) && screenShowsView(); }, 5000));
+    left.enabled = false;  // the graticule alone
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !lineAt(265) && screenShowsView(); }, 5000));
 }
 
 TEST_F(WorkingFrameTest, CloseHidesAtOnceAndExitsWithZeroFromTheEventLoop) {

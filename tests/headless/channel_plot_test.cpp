@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <tuple>
 
 #include "acquisition/ChannelPlot.h"
 #include "drawing/PixelSurface.h"
@@ -172,17 +173,26 @@ TEST(PixelSurface, RestoreFromAndSameAsAreExactAfterAnyChange) {
     EXPECT_FALSE(a.SameAs(b, 10));  // more to compare than allowed: not known
     b.DrawLine(60, 5, 60, 6);
     EXPECT_FALSE(a.SameAs(b, 200));
+    PixelBox box;
+    ASSERT_TRUE(a.Differences(b, 200, &box));
+    EXPECT_EQ(std::make_tuple(box.x0, box.y0, box.x1, box.y1), std::make_tuple(60, 5, 61, 6));
     a.RestoreFrom(source);
     b.RestoreFrom(source);
-    a.DrawLine(10, 10, 10, 20);
-    b.DrawLine(10, 20, 10, 10);  // other end points, not the same pixels
+    a.DrawLine(12, 10, 12, 20);
+    b.DrawLine(12, 20, 12, 10);  // other end points, not the same pixels
     EXPECT_FALSE(a.SameAs(b, 200));
+    ASSERT_TRUE(a.Differences(b, 200, &box));  // rows 10 (a only) and 20 (b only)
+    EXPECT_EQ(std::make_tuple(box.x0, box.y0, box.x1, box.y1), std::make_tuple(12, 10, 13, 21));
     // Without a common record the whole surface is compared.
     PixelSurface c(64, 40), d(64, 40);
     c.Blit(0, 0, 64, 40, a, 0, 0);
     d.Blit(0, 0, 64, 40, a, 0, 0);
     EXPECT_TRUE(c.SameAs(d, 64 * 40));
     EXPECT_FALSE(c.SameAs(d, 64 * 40 - 1));
+    d.Set(0, 39, G);
+    d.Set(63, 0, G);
+    ASSERT_TRUE(c.Differences(d, 64 * 40, &box));
+    EXPECT_EQ(std::make_tuple(box.x0, box.y0, box.x1, box.y1), std::make_tuple(0, 0, 64, 40));
     EXPECT_FALSE(c.SameAs(PixelSurface(64, 39), 1 << 20));
 }
 
