@@ -138,9 +138,10 @@ void TraceRenderer::Render(std::vector<float> left, std::vector<float> right) {
         // pixels instead of copying them: the view then holds the whole work
         // canvas, which within the panel's width x height is exactly the copy
         // (the paint shows no more than that), and the work canvas gets the
-        // previous view, which the next frame overwrites with the graticule.
+        // previous view, whose traces the next frame restores to graticule.
         std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
-        // Compared only where this frame's or the last one's traces went, and
+        // The new frame against the view: compared only where this frame's or
+        // the last one's traces went, and
         // only while those are a small part of the screen (a dense trace of a
         // long time base hardly ever repeats, and would cost a full compare).
         // A steady signal's picture mostly repeats; when it changes, it

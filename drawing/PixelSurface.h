@@ -115,12 +115,6 @@ public:
     // whole. False (not known) when that takes more than `budget` or the
     // sizes differ.
     bool Differences(const PixelSurface& other, std::size_t budget, PixelBox* box) const;
-    // Whether `other` is known, within `budget` as above, to hold the same
-    // pixels.
-    bool SameAs(const PixelSurface& other, std::size_t budget) const {
-        PixelBox box;
-        return Differences(other, budget, &box) && box.Empty();
-    }
 
     // Exchanges the pixels (and the sizes) of the two surfaces in constant
     // time, with what RestoreFrom knows about them; pens and backgrounds stay

@@ -101,10 +101,16 @@ std::vector<std::uint8_t> Bytes(const PixelSurface& s) {
 }
 
 // Whatever happened to a surface (or to its source) since its last restore,
-// RestoreFrom leaves exactly the source's pixels, and SameAs tells equal
+// RestoreFrom leaves exactly the source's pixels, and Differences tells equal
 // pictures from different ones only where it may. The surfaces are large
 // enough for a few lines to be restored one column at a time.
-TEST(PixelSurface, RestoreFromAndSameAsAreExactAfterAnyChange) {
+// Known, within `budget`, to hold the same pixels.
+bool Same(const PixelSurface& a, const PixelSurface& b, std::size_t budget) {
+    PixelBox box;
+    return a.Differences(b, budget, &box) && box.Empty();
+}
+
+TEST(PixelSurface, RestoreFromAndDifferencesAreExactAfterAnyChange) {
     const int big = std::numeric_limits<int>::max();
     struct Case {
         const char* what;
@@ -169,10 +175,10 @@ TEST(PixelSurface, RestoreFromAndSameAsAreExactAfterAnyChange) {
     b.RestoreFrom(source);
     a.DrawLine(3, 0, 40, 39);
     b.DrawLine(3, 0, 40, 39);
-    EXPECT_TRUE(a.SameAs(b, 200));
-    EXPECT_FALSE(a.SameAs(b, 10));  // more to compare than allowed: not known
+    EXPECT_TRUE(Same(a, b, 200));
+    EXPECT_FALSE(Same(a, b, 10));  // more to compare than allowed: not known
     b.DrawLine(60, 5, 60, 6);
-    EXPECT_FALSE(a.SameAs(b, 200));
+    EXPECT_FALSE(Same(a, b, 200));
     PixelBox box;
     ASSERT_TRUE(a.Differences(b, 200, &box));
     EXPECT_EQ(std::make_tuple(box.x0, box.y0, box.x1, box.y1), std::make_tuple(60, 5, 61, 6));
@@ -180,20 +186,20 @@ TEST(PixelSurface, RestoreFromAndSameAsAreExactAfterAnyChange) {
     b.RestoreFrom(source);
     a.DrawLine(12, 10, 12, 20);
     b.DrawLine(12, 20, 12, 10);  // other end points, not the same pixels
-    EXPECT_FALSE(a.SameAs(b, 200));
+    EXPECT_FALSE(Same(a, b, 200));
     ASSERT_TRUE(a.Differences(b, 200, &box));  // rows 10 (a only) and 20 (b only)
     EXPECT_EQ(std::make_tuple(box.x0, box.y0, box.x1, box.y1), std::make_tuple(12, 10, 13, 21));
     // Without a common record the whole surface is compared.
     PixelSurface c(64, 40), d(64, 40);
     c.Blit(0, 0, 64, 40, a, 0, 0);
     d.Blit(0, 0, 64, 40, a, 0, 0);
-    EXPECT_TRUE(c.SameAs(d, 64 * 40));
-    EXPECT_FALSE(c.SameAs(d, 64 * 40 - 1));
+    EXPECT_TRUE(Same(c, d, 64 * 40));
+    EXPECT_FALSE(Same(c, d, 64 * 40 - 1));
     d.Set(0, 39, G);
     d.Set(63, 0, G);
     ASSERT_TRUE(c.Differences(d, 64 * 40, &box));
     EXPECT_EQ(std::make_tuple(box.x0, box.y0, box.x1, box.y1), std::make_tuple(0, 0, 64, 40));
-    EXPECT_FALSE(c.SameAs(PixelSurface(64, 39), 1 << 20));
+    EXPECT_FALSE(Same(c, PixelSurface(64, 39), 1 << 20));
 }
 
 TEST(PixelSurface, SaturatingConversion) {
