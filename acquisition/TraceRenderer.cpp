@@ -141,11 +141,11 @@ void TraceRenderer::Render(std::vector<float> left, std::vector<float> right) {
         // previous view, whose traces the next frame restores to graticule.
         std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
         // The new frame against the view: compared only where this frame's or
-        // the last one's traces went, and
-        // only while those are a small part of the screen (a dense trace of a
-        // long time base hardly ever repeats, and would cost a full compare).
-        // A steady signal's picture mostly repeats; when it changes, it
-        // usually changes in a small part of the screen.
+        // the last one's traces went, and only while those are a small part
+        // of the screen (a dense trace of a long time base hardly ever
+        // repeats, and would cost a full compare). A steady signal's picture
+        // mostly repeats; when it changes, it usually changes in a small part
+        // of the screen.
         PixelSurface& view = leftPlot->viewDC;
         const std::size_t budget = static_cast<std::size_t>(view.Width()) * static_cast<std::size_t>(view.Height()) / 16;
         PixelBox changed;
