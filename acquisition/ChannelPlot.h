@@ -50,12 +50,10 @@ public:
     PixelSurface viewDC;
     std::mutex canvasLock;  // guards viewDC and frameNumber between the worker and the paint handler
     unsigned frameNumber = 0;  // counts frames published to viewDC
-    // Counts the published frames that changed the picture (a steady,
-    // triggered signal repeats it exactly); under canvasLock too.
-    unsigned pictureNumber = 0;
-    // Where those changes were, in canvas pixels, since the GUI thread last
-    // took each box (under canvasLock): the part of the panel to refresh, and
-    // the part the paint copy must take again.
+    // Where published frames changed the picture (a steady, triggered signal
+    // repeats it exactly), in canvas pixels, since the GUI thread last took
+    // each box (under canvasLock): the part of the panel to refresh, and the
+    // part the paint copy must take again.
     PixelBox refreshBox;
     PixelBox copyBox;
 

@@ -150,11 +150,8 @@ void TraceRenderer::Render(std::vector<float> left, std::vector<float> right) {
         const std::size_t budget = static_cast<std::size_t>(view.Width()) * static_cast<std::size_t>(view.Height()) / 16;
         PixelBox changed;
         if (!view.Differences(*leftPlot->workDC, budget, &changed)) changed = PixelBox{0, 0, view.Width(), view.Height()};
-        if (!changed.Empty()) {
-            ++leftPlot->pictureNumber;
-            leftPlot->refreshBox.Add(changed);
-            leftPlot->copyBox.Add(changed);
-        }
+        leftPlot->refreshBox.Add(changed);
+        leftPlot->copyBox.Add(changed);
         view.SwapPixels(*leftPlot->workDC);
         ++leftPlot->frameNumber;
     }

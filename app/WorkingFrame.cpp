@@ -144,17 +144,14 @@ void WorkingFrame::StopWorkers() {
 }
 
 void WorkingFrame::RequestRepaint() {
-    // Worker thread. A frame that left the picture as it was asks nothing of
-    // the GUI thread (whose every wake-up runs the toolkit's idle handling);
-    // a changed picture is handed over once, coalesced with any request still
-    // pending.
-    unsigned picture;
+    // Worker thread. Nothing to refresh (the frame left the picture as it
+    // was, or the GUI thread already took the change) asks nothing of the GUI
+    // thread, whose every wake-up runs the toolkit's idle handling; a change
+    // is handed over once, coalesced with any request still pending.
     {
         std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
-        picture = leftPlot->pictureNumber;
+        if (leftPlot->refreshBox.Empty()) return;
     }
-    if (picture == requestedPicture) return;
-    requestedPicture = picture;
     if (repaintPending.exchange(true)) return;
     CallAfter([this] {
         repaintPending = false;

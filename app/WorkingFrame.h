@@ -81,8 +81,6 @@ private:
     void OnExitTimer(wxTimerEvent& event);
 
     std::atomic<bool> repaintPending{false};
-    // The pictureNumber last handed to the GUI thread (acquisition worker only).
-    unsigned requestedPicture = 0;
     bool workersStopped = false;
     bool closing = false;  // a close request was handled; the exit is pending
     wxTimer exitTimer;
