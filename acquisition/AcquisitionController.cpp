@@ -7,13 +7,17 @@
 namespace {
 constexpr auto kFramePause = std::chrono::milliseconds(50);
 
-void CopyBlock(IDataResponse* block, std::vector<float>& into) {
+// Copies a block's samples and its trigger lead (where the screen draws its
+// first sample, in sample periods; 0 for blocks of other kinds).
+void CopyBlock(IDataResponse* block, std::vector<float>& into, float& lead) {
     if (block == nullptr) return;  // no block: keep the previous samples
     into.clear();
+    auto* buffer = dynamic_cast<ResponseBuffer*>(block);
+    lead = buffer != nullptr ? buffer->TriggerLead() : 0.0f;
     const int n = block->size();
     if (n <= 0) return;
     // The engine's blocks hold floats: copy them in one go.
-    if (auto* buffer = dynamic_cast<ResponseBuffer*>(block)) {
+    if (buffer != nullptr) {
         into.resize(static_cast<std::size_t>(n));
         buffer->CopyValues(into.data());
         return;
@@ -77,9 +81,9 @@ void AcquisitionController::Step() {
     IDataResponse* leftBlock = pair->left;
     IDataResponse* rightBlock = pair->right;
 
-    CopyBlock(leftBlock, leftSamples);
-    CopyBlock(rightBlock, rightSamples);
-    renderer->Render(leftSamples, rightSamples);
+    CopyBlock(leftBlock, leftSamples, leftLead);
+    CopyBlock(rightBlock, rightSamples, rightLead);
+    renderer->Render(leftSamples, rightSamples, leftLead, rightLead);
 
     if (leftBlock != nullptr) leftBlock->Destroy();
     if (rightBlock != nullptr) rightBlock->Destroy();

@@ -56,6 +56,10 @@ public:
     std::atomic<bool> rightSlope;
     std::vector<float> leftSamples;   // worker only
     std::vector<float> rightSamples;  // worker only
+    // The trigger lead of each channel's samples (ResponseBuffer::TriggerLead),
+    // kept with them when a frame delivers no block. Worker only.
+    float leftLead = 0.0f;
+    float rightLead = 0.0f;
 
 private:
     void Run();

@@ -15,16 +15,19 @@ struct TraceGeometry {
     float yScale;
     float centerY;
     float offsetX;
+    float lead;  // sample periods before the first sample, [0, 1)
     PixelSurface* canvas;
 };
 
-TraceGeometry Geometry(ChannelPlot* plot, int width, std::size_t n) {
+TraceGeometry Geometry(ChannelPlot* plot, int width, std::size_t n, float lead) {
     const int halfHeight = plot->height.load() / 2;
     TraceGeometry g;
     g.xStep = static_cast<float>(width) / static_cast<float>(n);
     g.yScale = static_cast<float>(static_cast<double>(halfHeight) / plot->verticalSize.load());
     g.centerY = static_cast<float>(plot->centerY.load());
     g.offsetX = static_cast<float>(plot->offsetX.load());
+    // A lead outside [0, 1) (or NaN) would only come from a faulty block.
+    g.lead = lead > 0.0f && lead < 1.0f ? lead : 0.0f;
     g.canvas = plot->workDC;
     return g;
 }
@@ -44,7 +47,7 @@ void Project(const TraceGeometry& g, const float* samples, std::size_t first, st
     const int n = static_cast<int>(count);
     for (int k = 0; k < n; ++k) {
         const float v = samples[k];
-        xs[k] = SaturateToPixel(static_cast<float>(base + k) * g.xStep + g.offsetX);
+        xs[k] = SaturateToPixel((static_cast<float>(base + k) + g.lead) * g.xStep + g.offsetX);
         const int y = SaturateToPixel(g.centerY - v * g.yScale);
         ys[k] = v - v == 0.0f ? y : kGap;  // false for infinities and NaN
     }
@@ -119,7 +122,7 @@ private:
 
 TraceRenderer::TraceRenderer(ChannelPlot* left, ChannelPlot* right) : leftPlot(left), rightPlot(right) {}
 
-void TraceRenderer::Render(std::vector<float> left, std::vector<float> right) {
+void TraceRenderer::Render(std::vector<float> left, std::vector<float> right, float leftLead, float rightLead) {
     // The work canvas holds the frame before last: only its traces' pixels
     // need the graticule back.
     leftPlot->workDC->RestoreFrom(leftPlot->gridDC);
@@ -127,10 +130,10 @@ void TraceRenderer::Render(std::vector<float> left, std::vector<float> right) {
     const bool leftOn = leftPlot->enabled.load();
     const bool rightOn = rightPlot->enabled.load();
     if (left.size() == right.size() && leftOn && rightOn) {
-        DrawBothTraces(std::move(left), std::move(right));
+        DrawBothTraces(std::move(left), std::move(right), leftLead, rightLead);
     } else {
-        if (leftOn) DrawTrace(leftPlot, std::move(left));
-        if (rightOn) DrawTrace(rightPlot, std::move(right));
+        if (leftOn) DrawTrace(leftPlot, std::move(left), leftLead);
+        if (rightOn) DrawTrace(rightPlot, std::move(right), rightLead);
     }
 
     {
@@ -158,10 +161,10 @@ void TraceRenderer::Render(std::vector<float> left, std::vector<float> right) {
     if (leftPlot->requestRepaint) leftPlot->requestRepaint();
 }
 
-void TraceRenderer::DrawTrace(ChannelPlot* plot, std::vector<float> samples) {
+void TraceRenderer::DrawTrace(ChannelPlot* plot, std::vector<float> samples, float lead) {
     const std::size_t n = samples.size();
     if (n < 2) return;  // fewer than two samples draw nothing
-    const TraceGeometry g = Geometry(plot, plot->width.load(), n);
+    const TraceGeometry g = Geometry(plot, plot->width.load(), n, lead);
     SegmentPainter painter(g.canvas);
     int xs[kChunk], ys[kChunk];
     for (std::size_t first = 0; first < n; first += kChunk) {
@@ -171,13 +174,14 @@ void TraceRenderer::DrawTrace(ChannelPlot* plot, std::vector<float> samples) {
     }
 }
 
-void TraceRenderer::DrawBothTraces(std::vector<float> left, std::vector<float> right) {
+void TraceRenderer::DrawBothTraces(std::vector<float> left, std::vector<float> right, float leftLead,
+                                   float rightLead) {
     const std::size_t n = left.size();
     if (n < 2 || right.size() != n) return;
     // Both traces step across the left plot's width.
     const int width = leftPlot->width.load();
-    const TraceGeometry gl = Geometry(leftPlot, width, n);
-    const TraceGeometry gr = Geometry(rightPlot, width, n);
+    const TraceGeometry gl = Geometry(leftPlot, width, n, leftLead);
+    const TraceGeometry gr = Geometry(rightPlot, width, n, rightLead);
     // Each channel keeps its own chain across the chunks. Both draw green,
     // so on the shared canvas their order makes no difference.
     SegmentPainter leftPainter(gl.canvas), rightPainter(gr.canvas);

@@ -231,8 +231,8 @@ void BM_FindTrigger(benchmark::State& state)
 }
 BENCHMARK(BM_FindTrigger)->Arg(96)->Arg(24000)->Unit(benchmark::kMicrosecond);
 
-// The same search followed by the block's interpolation from the crossing:
-// what the engine does for each triggered block.
+// The same search followed by copying the block from the crossing: what the
+// engine does for each triggered block.
 void BM_TriggerCut(benchmark::State& state)
 {
     const int blockLength = static_cast<int>(state.range(0));
@@ -250,23 +250,5 @@ void BM_TriggerCut(benchmark::State& state)
 }
 BENCHMARK(BM_TriggerCut)->Arg(96)->Arg(24000)->Unit(benchmark::kMicrosecond);
 
-// The interpolation alone, from a start between two samples.
-void BM_CutAt(benchmark::State& state)
-{
-    const int blockLength = static_cast<int>(state.range(0));
-    const int held = blockLength + 2;
-    std::vector<float> samples(static_cast<std::size_t>(held));
-    for (int k = 0; k < held; ++k) {
-        samples[static_cast<std::size_t>(k)] =
-            kAmplitude * static_cast<float>(std::sin(2.0 * 3.141592653589793 * kFrequency * k / 96000.0));
-    }
-    std::vector<float> out(static_cast<std::size_t>(blockLength));
-    for (auto _ : state) {
-        kelvaro::CutAt(samples.data(), held, 0.37, blockLength, out.data());
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_CutAt)->Arg(96)->Arg(24000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

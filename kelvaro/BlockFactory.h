@@ -11,6 +11,8 @@ public:
     // caller fills through `*samples` before handing the block out. One
     // allocation for the samples besides the object itself.
     static ResponseBuffer* New(int count, float** samples);
+    // Sets a block's TriggerLead() before it is handed out.
+    static void SetLead(ResponseBuffer* block, float lead);
 };
 
 }  // namespace kelvaro

@@ -236,7 +236,8 @@ IDataResponse* SignalBlock(int channel, IDataRequest* request)
             return nullptr;
         float* out = nullptr;
         ResponseBuffer* block = kelvaro::BlockFactory::New(length, &out);
-        kelvaro::CutTriggered(window.samples.data(), searched, length, level, positive, out);
+        kelvaro::BlockFactory::SetLead(
+            block, kelvaro::CutTriggered(window.samples.data(), searched, length, level, positive, out));
         return block;
     }
     return nullptr;

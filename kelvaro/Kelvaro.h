@@ -45,7 +45,10 @@ KELVARO_API void Shutdown();
 
 // Trigger-aligned block of (int)(timeBase * 96000) samples of one channel, or
 // null while capture does not run or its stream has delivered nothing yet.
-// Blocks hold frames of the current stream only. The caller Destroy()s it.
+// Blocks hold frames of the current stream only, as captured (a
+// ResponseBuffer whose TriggerLead() places them). The trigger is automatic
+// (kelvaro/Trigger.h): without a crossing recent enough the block holds the
+// latest frames. The caller Destroy()s it.
 KELVARO_API IDataResponse* GetSignalLeftSamples(IDataRequest* request);
 KELVARO_API IDataResponse* GetSignalRightSamples(IDataRequest* request);
 
@@ -88,8 +91,18 @@ public:
     IDataResponse* GetBufferWithLoopSize(int loopSize);
     // New block of `loopSize` values aligned on the latest crossing of
     // `threshold` in the direction set by SetSlope, with the same trigger as
-    // the capture path; the latest values when there is no crossing.
+    // the capture path (including its automatic mode); the latest values when
+    // there is no crossing recent enough. The values are the held ones,
+    // unchanged; the crossing's fraction of a sample is the block's
+    // TriggerLead().
     IDataResponse* GetBufferWithLoopSize(int loopSize, float threshold);
+
+    // For a trigger-aligned block: how far its first sample lies after the
+    // trigger crossing, in sample periods, in [0, 1). The screen draws sample
+    // k at k + TriggerLead() sample spacings from its left edge, which keeps
+    // a steady signal still without changing any value. 0 for every other
+    // block and buffer.
+    float TriggerLead() const;
 
     // May be called from another thread while a block is being cut.
     void SetSlope(bool positive);

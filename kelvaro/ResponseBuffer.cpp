@@ -14,6 +14,8 @@ struct ResponseBuffer::Impl {
     int count = 0;
     // A block made by the engine: Destroy() frees it instead of emptying it.
     bool engineBlock = false;
+    // TriggerLead(): set once by the engine before the block is handed out.
+    float lead = 0.0f;
     // Written by the GUI thread while the owner's thread cuts a block.
     std::atomic<bool> positive{true};
 
@@ -70,6 +72,8 @@ ResponseBuffer* BlockFactory::New(int count, float** samples)
     *samples = block->impl->Data();
     return block;
 }
+
+void BlockFactory::SetLead(ResponseBuffer* block, float lead) { block->impl->lead = lead; }
 
 }  // namespace kelvaro
 
@@ -178,9 +182,11 @@ IDataResponse* ResponseBuffer::GetBufferWithLoopSize(int loopSize, float thresho
     const float* held = impl->Data();
     const int window = kelvaro::TriggerWindow(impl->count, n);
     const float* searched = held + (impl->count - window);
-    kelvaro::CutTriggered(searched, window, n, threshold, GetSlope(), out);
+    kelvaro::BlockFactory::SetLead(block, kelvaro::CutTriggered(searched, window, n, threshold, GetSlope(), out));
     return block;
 }
+
+float ResponseBuffer::TriggerLead() const { return impl->lead; }
 
 void ResponseBuffer::SetSlope(bool positive) { impl->positive.store(positive, std::memory_order_relaxed); }
 

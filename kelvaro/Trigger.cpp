@@ -1,8 +1,8 @@
 #include "kelvaro/Trigger.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -20,61 +20,16 @@ constexpr double kCleanRoughness = 0.05;
 // crossing of -t by the negated signal.
 inline float Oriented(const float* samples, int i, float sign) { return sign * samples[i]; }
 
-// The monotone cubic (Fritsch-Carlson, in its harmonic-mean form): the slope
-// at a sample is 0 where the signal turns (the differences on its two sides
-// disagree in sign) and otherwise the harmonic mean of those differences,
-// which is at most twice the smaller one; with slopes that small each piece
-// between two samples is monotone, so it stays between them.
-inline float Slope(float before, float after)
+// Where the straight line from samples[i - 1] below `level` to samples[i] at
+// or above it (oriented) reaches `level`, as a fractional index in (i - 1, i]:
+// the screen joins samples with straight lines, so this is where the drawn
+// trace meets the threshold.
+double ChordCrossing(const float* samples, int i, float level, float sign)
 {
-    // Written without branches so that loops over samples vectorise: p + |p|
-    // is 2p where the sides agree and 0 where they do not, and the smallest
-    // normal float keeps 0 / 0 away on flat stretches.
-    const float p = before * after;
-    const float mean = (p + std::fabs(p)) / (std::fabs(before) + std::fabs(after) + FLT_MIN);
-    return std::copysign(mean, before);
-}
-
-// Hermite weights for one position `f` within every piece.
-struct Weights {
-    float h01, h10, h11;
-    explicit Weights(float f)
-        : h01(f * f * (3.0f - 2.0f * f)), h10(f * (1.0f - f) * (1.0f - f)), h11(f * f * (f - 1.0f))
-    {
-    }
-};
-
-// The piece between y0 and y1 at the weights' position; ym and y2 are the
-// samples on either side.
-inline float Piece(float ym, float y0, float y1, float y2, const Weights& w)
-{
-    const float mid = y1 - y0;
-    const float v = y0 + w.h01 * mid + w.h10 * Slope(y0 - ym, mid) + w.h11 * Slope(mid, y2 - y1);
-    // Rounding must not take the value past either sample.
-    const float lo = y0 < y1 ? y0 : y1;
-    const float hi = y0 < y1 ? y1 : y0;
-    const float above = v > lo ? v : lo;
-    return above < hi ? above : hi;
-}
-
-// Where the piece from samples[i - 1] below `level` to samples[i] at or
-// above it (oriented) reaches `level`, as a fractional index in (i - 1, i].
-double PieceCrossing(const float* samples, int count, int i, float level, float sign)
-{
-    const float y0 = Oriented(samples, i - 1, sign), y1 = Oriented(samples, i, sign);
-    // Beyond the data the curve continues with the piece's own slope.
-    const float ym = i >= 2 ? Oriented(samples, i - 2, sign) : 2.0f * y0 - y1;
-    const float y2 = i + 1 < count ? Oriented(samples, i + 1, sign) : 2.0f * y1 - y0;
-    // Bisection: the piece rises monotonically from y0 to y1.
-    double lo = 0.0, hi = 1.0;
-    for (int step = 0; step < 24; ++step) {
-        const double f = 0.5 * (lo + hi);
-        if (Piece(ym, y0, y1, y2, Weights(static_cast<float>(f))) < level)
-            lo = f;
-        else
-            hi = f;
-    }
-    return (i - 1) + hi;
+    const double y0 = Oriented(samples, i - 1, sign), y1 = Oriented(samples, i, sign);
+    const double f = (level - y0) / (y1 - y0);
+    // y0 < level <= y1, so f lies in (0, 1] unless a value is not finite.
+    return (i - 1) + (std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 1.0);
 }
 
 // Where the least-squares line through samples [from, to] reaches `level`,
@@ -184,7 +139,8 @@ bool FiniteRange(const float* samples, int count, float* lo, float* hi)
 }
 
 // Crossing time for an armed crossing. A clean crossing is placed between
-// its two samples, where the interpolation reaches the threshold. With noise
+// its two samples, where the straight line between them reaches the
+// threshold. With noise
 // the signal wanders across the threshold near its true crossing and its
 // samples jitter from capture to capture; the crossing of a line fitted
 // through the stretch averages the noise out. The first fit finds the
@@ -192,7 +148,7 @@ bool FiniteRange(const float* samples, int count, float* lo, float* hi)
 // relative to the signal every time) places the crossing.
 double Place(const float* samples, int count, const TriggerCrossing& c, float level, float upper, float sign)
 {
-    const auto clean = [&] { return PieceCrossing(samples, count, c.first, level, sign); };
+    const auto clean = [&] { return ChordCrossing(samples, c.first, level, sign); };
     int end = c.first;
     const int endLimit = std::min(count - 1, c.first + std::max(c.first - c.armed, 1) + kFitSpan);
     while (end < endLimit && Oriented(samples, end, sign) < upper)
@@ -259,6 +215,12 @@ void LatestCrossings(const float* samples, int scanEnd, float level, float armLe
     }
 }
 
+int MaxTriggerAge(int blockLength)
+{
+    const int64_t age = int64_t(blockLength) + std::max(int64_t(kAutoTriggerSpans) * blockLength, int64_t(kAutoTriggerHoldoff));
+    return static_cast<int>(std::min<int64_t>(age, std::numeric_limits<int>::max()));
+}
+
 int TriggerWindow(int held, int blockLength)
 {
     if (held <= 0)
@@ -313,56 +275,32 @@ double FindTrigger(const float* samples, int count, int blockLength, float thres
     TriggerCrossing latest{-1, -1}, previous{-1, -1};
     LatestCrossings(samples, scanEnd, level, armLevel, sign, &latest, &previous);
 
+    const double oldest = count - MaxTriggerAge(blockLength);
     for (const TriggerCrossing& c : {latest, previous}) {
         if (c.first < 0)
             continue;
         const double start = Place(samples, count, c, level, upper, sign);
         if (start <= lastStart)
-            return start;
+            return start >= oldest ? start : -1;  // older still: the automatic trigger runs free
     }
     return -1;
 }
 
-void CutAt(const float* samples, int count, double start, int n, float* out)
+float CutTriggered(const float* samples, int count, int n, float threshold, bool positive, float* out)
 {
     if (samples == nullptr || n <= 0 || n > count)
-        return;
-    // Out-of-range (or NaN) starts are pulled in rather than read past the data.
-    const double latest = count - n;
-    start = start >= 0.0 ? std::min(start, latest) : (start < 0.0 ? 0.0 : latest);
-    const int first = static_cast<int>(std::floor(start));
-    const float f = static_cast<float>(start - first);
-    if (!(f > 0.0f) || first + n >= count) {
-        std::memcpy(out, samples + first, sizeof(float) * static_cast<size_t>(n));
-        return;
-    }
-    // Piece k joins samples first + k and first + k + 1 and needs one sample
-    // on either side; where the data ends the curve continues straight.
-    const Weights w(f);
-    const float* x = samples + first;
-    int k = 0;
-    if (first == 0) {
-        out[0] = Piece(2.0f * x[0] - x[1], x[0], x[1], first + 2 < count ? x[2] : 2.0f * x[1] - x[0], w);
-        k = 1;
-    }
-    const int inner = std::min(n, count - first - 2);  // pieces with a sample after their end
-    for (; k < inner; ++k)
-        out[k] = Piece(x[k - 1], x[k], x[k + 1], x[k + 2], w);
-    for (; k < n; ++k)
-        out[k] = Piece(x[k - 1], x[k], x[k + 1], 2.0f * x[k + 1] - x[k], w);
-}
-
-void CutTriggered(const float* samples, int count, int n, float threshold, bool positive, float* out)
-{
-    if (samples == nullptr || n <= 0 || n > count)
-        return;
+        return 0.0f;
     const double start = FindTrigger(samples, count, n, threshold, positive);
     if (start < 0) {
-        // No crossing: run free on the latest samples.
+        // No crossing recent enough: run free on the latest samples.
         std::memcpy(out, samples + (count - n), sizeof(float) * static_cast<size_t>(n));
-        return;
+        return 0.0f;
     }
-    CutAt(samples, count, start, n, out);
+    // The first sample at or after the crossing; FindTrigger leaves a whole
+    // block after the crossing, so after that sample too.
+    const int first = std::min(static_cast<int>(std::ceil(start)), count - n);
+    std::memcpy(out, samples + first, sizeof(float) * static_cast<size_t>(n));
+    return std::clamp(static_cast<float>(first - start), 0.0f, std::nextafter(1.0f, 0.0f));
 }
 
 }  // namespace kelvaro

@@ -81,33 +81,44 @@ bool CrossesAt(const std::vector<float>& x, int i, float level, bool positive)
     return positive ? (x[i - 1] < level && x[i] >= level) : (x[i - 1] > level && x[i] <= level);
 }
 
-// Where a block cut between sample times lies in `source`: the latest s with
-// every block[k] between source[s + k] and source[s + k + 1] (at the very end
-// of the source, equal to its last sample), or -1.
-int LocateBetween(const std::vector<float>& source, const std::vector<float>& block)
+// A block and the lead its engine gave it, read and released.
+struct LeadBlock {
+    std::vector<float> values;
+    float lead = -1.0f;
+};
+LeadBlock CutWithLead(IDataResponse* block)
+{
+    EXPECT_NE(block, nullptr);
+    if (block == nullptr)
+        return {};
+    LeadBlock out{Values(block), static_cast<ResponseBuffer*>(block)->TriggerLead()};
+    block->Destroy();
+    return out;
+}
+
+// Where a block of unchanged samples lies in `source`: the latest s with
+// block == source[s, s + n), or -1.
+int Locate(const std::vector<float>& source, const std::vector<float>& block)
 {
     const int n = static_cast<int>(block.size()), size = static_cast<int>(source.size());
     if (n == 0 || n > size)
         return -1;
-    for (int s = size - n; s >= 0; --s) {
-        bool inside = true;
-        for (int k = 0; k < n && inside; ++k) {
-            const float a = source[s + k];
-            const float b = s + k + 1 < size ? source[s + k + 1] : a;
-            inside = block[k] >= std::min(a, b) && block[k] <= std::max(a, b);
-        }
-        if (inside)
+    for (int s = size - n; s >= 0; --s)
+        if (std::equal(block.begin(), block.end(), source.begin() + s))
             return s;
-    }
     return -1;
 }
 
-// A block located at `at` starts at a crossing of `level`: between samples
-// at and at + 1, or on sample at itself when that sample is the crossing's.
-bool StartsAtCrossing(const std::vector<float>& source, const std::vector<float>& block, int at, float level,
-                      bool positive)
+// A block copied from source[at, ..) with trigger lead `lead` starts at the
+// first sample at or beyond `level` after one before it, and the straight
+// line from that one reaches `level` `lead` sample periods before source[at].
+bool StartsAfterCrossing(const std::vector<float>& source, int at, float lead, float level, bool positive)
 {
-    return CrossesAt(source, at + 1, level, positive) || (block[0] == source[at] && CrossesAt(source, at, level, positive));
+    if (!CrossesAt(source, at, level, positive) || !(lead >= 0.0f && lead < 1.0f))
+        return false;
+    const double a = source[at - 1], b = source[at];
+    const double atCrossing = b - lead * (b - a);
+    return std::fabs(atCrossing - level) <= 1e-5 * std::max(1.0, std::fabs(b - a));
 }
 
 // The generators' sine refill: float phase = counter * float step.
@@ -288,12 +299,11 @@ TEST(ResponseBufferTrigger, AlignsTheGeneratorSineOnTheLatestCrossingOfEitherSlo
                     SCOPED_TRACE(testing::Message() << frequency << " Hz, positive " << positive << ", level "
                                                     << level << ", loop " << loopSize);
                     buffer.SetSlope(positive);
-                    const std::vector<float> block = Cut(buffer.GetBufferWithLoopSize(loopSize, level));
-                    ASSERT_EQ(block.size(), static_cast<size_t>(loopSize));
-                    const int at = LocateBetween(held, block);
+                    const LeadBlock block = CutWithLead(buffer.GetBufferWithLoopSize(loopSize, level));
+                    ASSERT_EQ(block.values.size(), static_cast<size_t>(loopSize));
+                    const int at = Locate(held, block.values);
                     ASSERT_GE(at, 0);
-                    EXPECT_TRUE(StartsAtCrossing(held, block, at, level, positive));
-                    EXPECT_NEAR(block[0], level, 1e-5);
+                    EXPECT_TRUE(StartsAfterCrossing(held, at, block.lead, level, positive)) << at;
                     // The latest such crossing: within a cycle of the newest block.
                     EXPECT_GT(at, static_cast<int>(held.size()) - loopSize - period - 3);
                 }
@@ -396,11 +406,18 @@ TEST(Trigger, RejectsTheNoiseAroundTheThresholdOnTheWrongSlope)
         const double ramp = k < n / 2 ? -0.5 + k * (1.0 / (n / 2)) : 0.5 - (k - n / 2) * (1.0 / (n / 2));
         x[k] = static_cast<float>(ramp + gauss(random));
     }
-    const double start = kelvaro::FindTrigger(x.data(), n, 100, 0.0f, false);
+    // Each capture ends a little after one of the crossings, so that the
+    // automatic trigger still counts it.
+    const int afterRise = n / 4 + 1500, afterFall = 3 * n / 4 + 1500;
+    const double start = kelvaro::FindTrigger(x.data(), afterFall, 100, 0.0f, false);
     ASSERT_GE(start, 0);
     EXPECT_NEAR(start, 3 * n / 4, 200);
-    const double rising = kelvaro::FindTrigger(x.data(), n, 100, 0.0f, true);
+    const double rising = kelvaro::FindTrigger(x.data(), afterRise, 100, 0.0f, true);
     EXPECT_NEAR(rising, n / 4, 200);
+    // The wiggles around the other slope's crossing fire neither; the own
+    // crossing is too long ago there, so both run free.
+    EXPECT_EQ(kelvaro::FindTrigger(x.data(), afterFall, 100, 0.0f, true), -1);
+    EXPECT_EQ(kelvaro::FindTrigger(x.data(), afterRise, 100, 0.0f, false), -1);
 }
 
 TEST(Trigger, SquareWaveStartsInTheMiddleOfItsEdge)
@@ -479,12 +496,12 @@ TEST(Trigger, DegenerateInputsReadNothingOutsideTheData)
         const double start = kelvaro::FindTrigger(exact.get(), count, blockLength, level, true);
         if (start >= 0) {
             EXPECT_LE(start + blockLength, count);
-            std::vector<float> out(static_cast<size_t>(blockLength));
-            kelvaro::CutAt(exact.get(), count, start, blockLength, out.data());
         }
         if (blockLength >= 0 && blockLength <= count) {
             std::vector<float> out(static_cast<size_t>(blockLength));
-            kelvaro::CutTriggered(exact.get(), count, blockLength, level, true, out.data());
+            const float lead = kelvaro::CutTriggered(exact.get(), count, blockLength, level, true, out.data());
+            EXPECT_GE(lead, 0.0f);
+            EXPECT_LT(lead, 1.0f);
         }
         return start;
     };
@@ -508,10 +525,21 @@ TEST(Trigger, DegenerateInputsReadNothingOutsideTheData)
     }
 }
 
+// The drawn trace of a block: the straight lines through its samples, sample
+// k at k + lead sample periods from the screen's left edge, at `x`.
+double TraceAt(const std::vector<float>& block, float lead, double x)
+{
+    const double u = x - lead;
+    const int k = std::clamp(static_cast<int>(std::floor(u)), 0, static_cast<int>(block.size()) - 2);
+    const double f = u - k;
+    return block[k] + f * (block[k + 1] - block[k]);
+}
+
 // Tones whose crossings fall at a different fraction of a sample in every
-// capture: each block starts on the threshold, and successive blocks show the
-// same curve, far closer to each other than the signal moves in one sample.
-TEST(Trigger, CleanTonesGiveTheSameBlockAtEveryCapture)
+// capture: each block holds the samples themselves, starting right after the
+// crossing, and drawn with its lead, successive blocks show the same trace,
+// far closer to each other than the signal moves in one sample.
+TEST(Trigger, CleanTonesGiveTheSameTraceAtEveryCapture)
 {
     struct Case {
         double frequency;
@@ -534,77 +562,151 @@ TEST(Trigger, CleanTonesGiveTheSameBlockAtEveryCapture)
             // The signal's largest change in one sample.
             const double perSample = amplitude * 2 * kPi * c.frequency / 96000.0;
             std::vector<float> first, block(static_cast<size_t>(c.blockLength));
-            double fractionLow = 1, fractionHigh = 0, worst = 0;
+            float firstLead = 0;
+            double leadLow = 1, leadHigh = 0, worst = 0;
             for (int end = 60000; end < 300000; end += 4801 + (end % 313)) {
                 const int window = kelvaro::TriggerWindow(end, c.blockLength);
-                const float* searched = stream.data() + (end - window);
-                const double start = kelvaro::FindTrigger(searched, window, c.blockLength, level, positive);
+                const std::vector<float> searched(stream.begin() + (end - window), stream.begin() + end);
+                const double start = kelvaro::FindTrigger(searched.data(), window, c.blockLength, level, positive);
                 ASSERT_GE(start, 0);
-                fractionLow = std::min(fractionLow, start - std::floor(start));
-                fractionHigh = std::max(fractionHigh, start - std::floor(start));
-                kelvaro::CutTriggered(searched, window, c.blockLength, level, positive, block.data());
-                EXPECT_NEAR(block[0], level, 1e-4 * perSample);
-                if (first.empty())
+                const float lead =
+                    kelvaro::CutTriggered(searched.data(), window, c.blockLength, level, positive, block.data());
+                const int at = static_cast<int>(std::ceil(start));
+                ASSERT_EQ(block, std::vector<float>(searched.begin() + at, searched.begin() + at + c.blockLength));
+                EXPECT_NEAR(lead, at - start, 1e-6);
+                EXPECT_TRUE(StartsAfterCrossing(searched, at, lead, level, positive));
+                leadLow = std::min(leadLow, double(lead));
+                leadHigh = std::max(leadHigh, double(lead));
+                if (first.empty()) {
                     first = block;
-                for (int k = 0; k < c.blockLength; ++k)
-                    worst = std::max(worst, std::fabs(static_cast<double>(block[k]) - first[k]));
+                    firstLead = lead;
+                }
+                for (int j = 1; j + 1 < c.blockLength; ++j)
+                    worst = std::max(worst, std::fabs(TraceAt(block, lead, j) - TraceAt(first, firstLead, j)));
             }
-            EXPECT_LE(worst, 0.1 * perSample);
+            // Straight lines through samples taken at other times than the
+            // first capture's differ from its by up to a quarter of the
+            // signal's curvature per sample squared.
+            const double chords = amplitude * std::pow(2 * kPi * c.frequency / 96000.0, 2) / 4;
+            EXPECT_LE(worst, 0.1 * perSample + chords);
             // The captures met the crossing at many fractions of a sample.
-            EXPECT_GT(fractionHigh - fractionLow, 0.3);
+            EXPECT_GT(leadHigh - leadLow, 0.3);
         }
     }
 }
 
-// Interpolated values never leave the range of the two samples around them:
-// no ringing on edges or on clipping.
-TEST(Trigger, InterpolationStaysBetweenNeighbouringSamples)
+// The trigger moves where samples are drawn, never what they are: a noisy
+// block spreads as widely as the samples it covers. (Values computed between
+// samples average neighbouring noise away: the band looked narrower than the
+// signal's and breathed from frame to frame.)
+TEST(Trigger, NoisyBlocksKeepTheSpreadOfTheSamples)
 {
-    const int count = 1000;
-    struct Signal {
-        const char* name;
-        float (*at)(int k);
+    std::mt19937 random(5);
+    std::normal_distribution<float> gauss(0.0f, 0.05f);
+    const int blockLength = 96;
+    const int window = kelvaro::TriggerWindow(1 << 20, blockLength);
+    const auto sigma = [](const float* x, int n) {
+        double sum = 0, squares = 0;
+        for (int i = 0; i < n; ++i) {
+            sum += x[i];
+            squares += double(x[i]) * x[i];
+        }
+        const double mean = sum / n;
+        return std::sqrt(std::max(0.0, squares / n - mean * mean));
     };
-    const Signal signals[] = {
-        {"square", [](int k) { return (k / 37) % 2 ? 0.5f : -0.5f; }},
-        {"clipped sine", [](int k) { return std::clamp(static_cast<float>(2 * std::sin(k * 0.1)), -1.0f, 1.0f); }},
-        {"steps", [](int k) { return static_cast<float>((k * 7919) % 13) - 6.0f; }},
-        {"sine", [](int k) { return static_cast<float>(std::sin(k * 0.7)); }},
+    std::vector<float> noise(static_cast<size_t>(window)), block(blockLength);
+    double ratioSum = 0, lowest = 1e9;
+    int triggered = 0;
+    const int frames = 100;
+    for (int frame = 0; frame < frames; ++frame) {
+        for (float& v : noise)
+            v = gauss(random);
+        const double start = kelvaro::FindTrigger(noise.data(), window, blockLength, 0.001f, true);
+        kelvaro::CutTriggered(noise.data(), window, blockLength, 0.001f, true, block.data());
+        // The samples the block covers on the screen: from its trigger time on.
+        const int from = start >= 0 ? static_cast<int>(std::floor(start)) : window - blockLength;
+        triggered += start >= 0;
+        const double ratio = sigma(block.data(), blockLength) / sigma(noise.data() + from, blockLength);
+        ratioSum += ratio;
+        lowest = std::min(lowest, ratio);
+    }
+    EXPECT_GT(triggered, frames / 2);
+    EXPECT_NEAR(ratioSum / frames, 1.0, 0.03);
+    EXPECT_GE(lowest, 0.9);
+}
+
+// Automatic trigger: a tone that stops is followed by its last crossing only
+// while that crossing is recent enough; after that the latest samples (the
+// silence) run free. The same rule cuts the generators' blocks.
+TEST(Trigger, AStoppedToneRunsFreeOnceItsLastCrossingIsTooOld)
+{
+    const int blockLength = 96;
+    const int stop = 50000;
+    std::vector<float> x(stop + 20000, 0.0f);
+    int lastCrossing = -1;  // first sample at or beyond 0.001 after one below it
+    for (int k = 0; k < stop; ++k) {
+        x[k] = static_cast<float>(0.3 * std::sin(2 * kPi * 1000.0 * k / 96000.0 + 0.1));
+        if (k > 0 && x[k - 1] < 0.001f && x[k] >= 0.001f)
+            lastCrossing = k;
+    }
+    const int limit = kelvaro::MaxTriggerAge(blockLength);
+    EXPECT_EQ(limit, blockLength + kelvaro::kAutoTriggerHoldoff);
+    struct Case {
+        int end;          // samples captured so far
+        bool triggered;
     };
-    for (const Signal& signal : signals) {
-        std::vector<float> x(count);
-        for (int k = 0; k < count; ++k)
-            x[k] = signal.at(k);
-        for (int n : {1, 2, 50, count - 1}) {
-            for (double start : {0.0, 0.001, 0.25, 0.5, 0.77, 0.999, 3.5, count - n - 0.5, double(count - n)}) {
-                if (start < 0 || start > count - n)
-                    continue;
-                SCOPED_TRACE(testing::Message() << signal.name << ", " << n << " from " << start);
-                std::vector<float> out(static_cast<size_t>(n));
-                kelvaro::CutAt(x.data(), count, start, n, out.data());
-                const int whole = static_cast<int>(std::floor(start));
-                for (int k = 0; k < n; ++k) {
-                    const float a = x[whole + k];
-                    const float b = whole + k + 1 < count ? x[whole + k + 1] : a;
-                    ASSERT_GE(out[k], std::min(a, b)) << k;
-                    ASSERT_LE(out[k], std::max(a, b)) << k;
-                }
-                if (start == whole) {
-                    EXPECT_EQ(out, std::vector<float>(x.begin() + whole, x.begin() + whole + n));
-                }
+    const Case cases[] = {
+        {lastCrossing + blockLength + 10, true},
+        {lastCrossing + limit - 2, true},
+        {lastCrossing + limit + 2, false},
+        {stop + 10000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        const int window = kelvaro::TriggerWindow(c.end, blockLength);
+        const float* searched = x.data() + (c.end - window);
+        const double start = kelvaro::FindTrigger(searched, window, blockLength, 0.001f, true);
+        std::vector<float> block(blockLength);
+        const float lead = kelvaro::CutTriggered(searched, window, blockLength, 0.001f, true, block.data());
+        if (c.triggered) {
+            EXPECT_NEAR(start + (c.end - window), lastCrossing - 1 + 0.5, 0.5);
+            EXPECT_EQ(block, std::vector<float>(x.begin() + lastCrossing, x.begin() + lastCrossing + blockLength));
+        } else {
+            EXPECT_EQ(start, -1);
+            EXPECT_EQ(lead, 0.0f);
+            EXPECT_EQ(block, std::vector<float>(x.begin() + c.end - blockLength, x.begin() + c.end));
+        }
+
+        // A generator whose buffer holds the same samples cuts the same block.
+        ResponseBuffer buffer(64000);
+        buffer.AddValues(x.data() + c.end - std::min(c.end, 64000), std::min(c.end, 64000));
+        const LeadBlock generated = CutWithLead(buffer.GetBufferWithLoopSize(blockLength, 0.001f));
+        EXPECT_EQ(generated.values, block);
+        EXPECT_EQ(generated.lead, lead);
+    }
+}
+
+// Slow signals (down to the 4 Hz that the search span reaches) at a time
+// base that shows at least a third of their period, and mains hum at the shortest time base, trigger at every capture.
+TEST(Trigger, SlowSignalsTriggerAtEveryCapture)
+{
+    struct Case {
+        double frequency;
+        double timeBase;
+    };
+    const Case cases[] = {{5.0, 0.1}, {20.0, 0.025}, {50.0, 0.001}, {60.0, 0.001}, {4.1, 0.1}, {200.0, 0.0017}};
+    for (const Case& c : cases) {
+        for (bool positive : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.frequency << " Hz at " << c.timeBase << " s, positive " << positive);
+            const int blockLength = static_cast<int>(c.timeBase * 96000);
+            const std::vector<float> stream = NoisySine(c.frequency, 0.3, 0.01, 400000, 3);
+            for (int end = 100000; end < 400000; end += 4801 + (end % 313)) {
+                const int window = kelvaro::TriggerWindow(end, blockLength);
+                ASSERT_GE(kelvaro::FindTrigger(stream.data() + (end - window), window, blockLength, 0.001f, positive), 0)
+                    << "capture ending at " << end;
             }
         }
     }
-    // A flat square top stays flat right up to the edge.
-    std::vector<float> out(30);
-    std::vector<float> square(100);
-    for (int k = 0; k < 100; ++k)
-        square[k] = k < 50 ? -1.0f : 1.0f;
-    kelvaro::CutAt(square.data(), 100, 20.3, 30, out.data());
-    for (int k = 0; k < 29; ++k)
-        EXPECT_EQ(out[k], -1.0f) << k;
-    EXPECT_GT(out[29], -1.0f);
-    EXPECT_LT(out[29], 1.0f);
 }
 
 // Not a check: the cost of one trigger search for the largest time base.
@@ -682,18 +784,16 @@ TEST_F(CapturePath, SignalBlocksAreTriggerAlignedPerChannelSlope)
         const std::vector<float> left = Stream(Left), right = Stream(Right);
         DataRequest leftRequest(0.005, 0.25);
         DataRequest rightRequest(0.001, -0.05);
-        const std::vector<float> l = Cut(GetSignalLeftSamples(&leftRequest));
-        const std::vector<float> r = Cut(GetSignalRightSamples(&rightRequest));
-        ASSERT_EQ(l.size(), 480u);
-        ASSERT_EQ(r.size(), 96u);
-        const int lAt = LocateBetween(left, l);
-        const int rAt = LocateBetween(right, r);
+        const LeadBlock l = CutWithLead(GetSignalLeftSamples(&leftRequest));
+        const LeadBlock r = CutWithLead(GetSignalRightSamples(&rightRequest));
+        ASSERT_EQ(l.values.size(), 480u);
+        ASSERT_EQ(r.values.size(), 96u);
+        const int lAt = Locate(left, l.values);
+        const int rAt = Locate(right, r.values);
         ASSERT_GE(lAt, 0);
         ASSERT_GE(rAt, 0);
-        EXPECT_TRUE(StartsAtCrossing(left, l, lAt, 0.25f, true));
-        EXPECT_TRUE(StartsAtCrossing(right, r, rAt, -0.05f, false));
-        EXPECT_NEAR(l[0], 0.25f, 1e-5);
-        EXPECT_NEAR(r[0], -0.05f, 1e-5);
+        EXPECT_TRUE(StartsAfterCrossing(left, lAt, l.lead, 0.25f, true));
+        EXPECT_TRUE(StartsAfterCrossing(right, rAt, r.lead, -0.05f, false));
         // The latest such crossing: within one cycle of the newest block.
         EXPECT_GT(lAt, static_cast<int>(fed) - 480 - 96 - 3);
         EXPECT_GT(rAt, static_cast<int>(fed) - 96 - 160 - 3);
@@ -873,14 +973,13 @@ TEST_F(CapturePath, ConcurrentReadersNeverSeeATornBlock)
             kelvaro::testing::AppendFrames(frames.data(), 1024);
         }
     });
-    // Triggered blocks are interpolated between the frames: steps of 1 up to
-    // rounding, except next to the wrap from 49999 to 0, where the curve
-    // bends and one value lies anywhere between them.
+    // Blocks hold the frames themselves: steps of exactly 1, except at the
+    // wrap from 49999 to 0.
     auto unbroken = [](const std::vector<float>& b) {
         for (size_t i = 1; i < b.size(); ++i) {
-            const bool step = std::fabs(b[i] - b[i - 1] - 1.0f) < 0.01f;
-            const bool wrap = b[i - 1] >= 49997.0f || b[i] <= 2.0f;
-            if (!(b[i] >= 0.0f && b[i] <= 49999.0f) || (!step && !wrap))
+            const bool step = b[i] == b[i - 1] + 1.0f;
+            const bool wrap = b[i - 1] == 49999.0f && b[i] == 0.0f;
+            if (!step && !wrap)
                 return false;
         }
         return true;

@@ -91,6 +91,31 @@ TEST_F(ControllerFixture, BlocksAreReleasedOnceAfterTheFrameIsDrawn) {
     EXPECT_TRUE(controller->leftSamples.empty());
 }
 
+// A triggered block's lead reaches the renderer with its samples, unchanged;
+// a frame without a block keeps both, a block of another kind has no lead.
+TEST_F(ControllerFixture, TriggerLeadTravelsWithTheSamples) {
+    left.enabled = true;
+    controller->UseSineSource(0.04f, 1234.5f, 0.04f, 1234.5f);
+    controller->Step();
+    // The sine's refill is the same every time: cut the frame's block again.
+    DataRequest request(left.timeBase.load(), left.threshold.load());
+    auto* block = static_cast<ResponseBuffer*>(controller->leftSine->GetSamples(&request));
+    std::vector<float> values(static_cast<std::size_t>(block->size()));
+    block->CopyValues(values.data());
+    const float lead = block->TriggerLead();
+    block->Destroy();
+    EXPECT_GT(lead, 0.f);
+    EXPECT_EQ(controller->leftLead, lead);
+    EXPECT_EQ(controller->leftSamples, values);
+
+    controller->UseProvider(&fake);
+    controller->Step();  // nothing delivered
+    EXPECT_EQ(controller->leftLead, lead);
+    fake.nextLeft = {0.1, 0.2};
+    controller->Step();
+    EXPECT_EQ(controller->leftLead, 0.f);
+}
+
 TEST_F(ControllerFixture, SettingsChangedBetweenFramesChangeTheNextRequestOnly) {
     controller->UseProvider(&fake);
     controller->Step();

@@ -364,13 +364,16 @@ namespace {
 // Every segment drawn on its own onto `target`, as the frame is defined: x
 // steps across `width` (the left plot's when both traces are drawn), y uses
 // the plot's own zero line, scale and offset.
-void DrawSegments(PixelSurface& target, const ChannelPlot& plot, int width, const std::vector<float>& samples) {
+void DrawSegments(PixelSurface& target, const ChannelPlot& plot, int width, const std::vector<float>& samples,
+                  float lead = 0.0f) {
     const std::size_t n = samples.size();
     const float xStep = static_cast<float>(width) / static_cast<float>(n);
     const float yScale = static_cast<float>(static_cast<double>(plot.height.load() / 2) / plot.verticalSize.load());
     for (std::size_t i = 0; i + 1 < n; ++i) {
         if (!std::isfinite(samples[i]) || !std::isfinite(samples[i + 1])) continue;
-        auto x = [&](std::size_t k) { return SaturateToPixel(static_cast<float>(k) * xStep + plot.offsetX.load()); };
+        auto x = [&](std::size_t k) {
+            return SaturateToPixel((static_cast<float>(k) + lead) * xStep + plot.offsetX.load());
+        };
         auto y = [&](std::size_t k) {
             return SaturateToPixel(static_cast<float>(plot.centerY.load()) - samples[k] * yScale);
         };
@@ -384,9 +387,9 @@ PixelSurface GridCopy(const ChannelPlot& plot) {
     return expected;
 }
 
-PixelSurface SegmentBySegment(const ChannelPlot& plot, const std::vector<float>& samples) {
+PixelSurface SegmentBySegment(const ChannelPlot& plot, const std::vector<float>& samples, float lead = 0.0f) {
     PixelSurface expected = GridCopy(plot);
-    DrawSegments(expected, plot, plot.width.load(), samples);
+    DrawSegments(expected, plot, plot.width.load(), samples, lead);
     return expected;
 }
 
@@ -443,4 +446,43 @@ TEST_F(RenderFixture, BothTracesUseTheirOwnPlotsGeometry) {
     ASSERT_EQ(Pixels(left.viewDC, 1200), Pixels(expected, 1200));
     // The left trace alone differs from the pair: both are really drawn.
     EXPECT_NE(Pixels(left.viewDC, 1200), Pixels(SegmentBySegment(left, l), 1200));
+}
+
+// A trigger lead moves where the samples are drawn, not what is drawn: sample
+// k sits at (k + lead) sample spacings, its value unchanged. Alone and with
+// both channels on (each with its own lead); leads outside [0, 1) are
+// ignored.
+TEST_F(RenderFixture, TriggerLeadShiftsEveryVertexByItsFractionOfASample) {
+    left.width = right.width = 960;  // 96 samples: 10 px apart
+    left.centerY = 226;              // off the graticule's dots
+    std::vector<float> flat(96, 0.f);
+    left.enabled = true;
+    renderer.Render(flat, {}, 0.5f);
+    EXPECT_NE(left.viewDC.At(4, 226), G);
+    EXPECT_EQ(left.viewDC.At(5, 226), G);     // the first sample at 0.5 spacings
+    EXPECT_EQ(left.viewDC.At(954, 226), G);   // (95 + 0.5) * 10, end not drawn
+    EXPECT_NE(left.viewDC.At(955, 226), G);
+
+    std::vector<float> l(96), r(96);
+    for (int k = 0; k < 96; ++k) {
+        l[k] = 0.03f * std::sin(k * 0.3f);
+        r[k] = 0.02f * std::sin(k * 0.7f + 1.f);
+    }
+    for (float lead : {0.f, 0.25f, 0.999f}) {
+        SCOPED_TRACE(lead);
+        right.enabled = false;
+        renderer.Render(l, {}, lead);
+        ASSERT_EQ(Pixels(left.viewDC, 960), Pixels(SegmentBySegment(left, l, lead), 960));
+        right.enabled = true;
+        renderer.Render(l, r, lead, 0.6f);
+        PixelSurface expected = GridCopy(left);
+        DrawSegments(expected, left, 960, l, lead);
+        DrawSegments(expected, right, 960, r, 0.6f);
+        ASSERT_EQ(Pixels(left.viewDC, 960), Pixels(expected, 960));
+    }
+    right.enabled = false;
+    for (float bad : {-0.5f, 1.0f, std::nanf("")}) {
+        renderer.Render(l, {}, bad);
+        EXPECT_EQ(Pixels(left.viewDC, 960), Pixels(SegmentBySegment(left, l), 960)) << bad;
+    }
 }
