@@ -43,10 +43,14 @@ constexpr uint64_t kRingMask = kRingFrames - 1;
 constexpr int kMaxBlock = int(kRingFrames / 2);
 // New samples a channel needs between two spectrum blocks: 1/60 s.
 constexpr uint64_t kSpectrumSpacing = kSampleRate / 60;
-// Frames per callback: one spectrum spacing, so a new spectrum block can still
-// be served 60 times a second, with 60 callbacks a second (PortAudio's own
-// choice on ALSA's pulse plugin made about 350).
-constexpr unsigned long kFramesPerCallback = static_cast<unsigned long>(kSpectrumSpacing);
+// Delivery: callbacks of 480 frames (5 ms) over a buffer of 0.02 s. The
+// screen can show a sample only once its callback has delivered it, so the
+// period is most of the delay between the signal and the picture: ALSA's pulse
+// plugin delivered an edge after 3 ms (median) at this setting, 16 ms at 960
+// frames / 0.05 s and 43 ms at 1600 frames / 0.2 s. PortAudio's thread wakes
+// 200 times a second for it.
+constexpr unsigned long kFramesPerCallback = 480;
+constexpr double kSuggestedLatency = 0.02;  // seconds
 // Copies retried when the callback overtook the reader (it can only when the
 // device delivers much faster than real time).
 constexpr int kCopyAttempts = 8;
@@ -310,12 +314,9 @@ bool OpenLocked()
     input.device = device;
     input.channelCount = kelvaro::kChannels;
     input.sampleFormat = paFloat32;
-    // A buffer of 0.2 s: data still arrives one callback (1/60 s) at a time,
-    // but PortAudio's thread then wakes about once per callback; with the
-    // device's default (about 0.02 s) it woke six times as often, and twice
-    // at 0.1 s (measured on ALSA's pulse plugin). More slack against the
-    // GUI's load, too.
-    input.suggestedLatency = std::max(info->defaultHighInputLatency, 0.2);
+    // Not the device's default latency (about 0.035 s on ALSA's pulse
+    // plugin), which would leave PortAudio to pick larger, later deliveries.
+    input.suggestedLatency = kSuggestedLatency;
     input.hostApiSpecificStreamInfo = nullptr;
 
     BeginSession();
@@ -416,6 +417,18 @@ void SetRightSignalSlope(bool positive) { history.negativeSlope[kRight].store(!p
 
 namespace kelvaro {
 namespace testing {
+
+StreamDelivery CurrentDelivery()
+{
+    std::lock_guard<std::mutex> lock(lifecycleMutex);
+    StreamDelivery delivery;
+    const PaStreamInfo* info = stream != nullptr ? Pa_GetStreamInfo(stream) : nullptr;
+    if (info == nullptr)
+        return delivery;
+    delivery.framesPerCallback = kFramesPerCallback;
+    delivery.inputLatency = info->inputLatency;
+    return delivery;
+}
 
 void AppendFrames(const float* interleaved, unsigned long frames) { ::AppendFrames(interleaved, frames); }
 

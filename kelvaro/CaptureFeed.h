@@ -14,5 +14,14 @@ void AppendFrames(const float* interleaved, unsigned long frames);
 // each channel's spectrum pacing starts afresh) or ends it.
 void SetRunning(bool running);
 
+// How the open capture stream delivers: frames per callback as requested and
+// the input latency, in seconds, that PortAudio reports for the stream (its
+// buffer). Zeros when no stream is open.
+struct StreamDelivery {
+    unsigned long framesPerCallback = 0;
+    double inputLatency = 0.0;
+};
+StreamDelivery CurrentDelivery();
+
 }  // namespace testing
 }  // namespace kelvaro

@@ -70,21 +70,17 @@ inline float ToneValue(const Tone& tone, int64_t k)
     return static_cast<float>(tone.amplitude * std::sin(2.0 * pi * static_cast<double>(m) / tone.framesPerCycle));
 }
 
-// The frame of `tone` at or after which `block` starts when it was cut
-// between sample times: every value lies between frames phase + i and
-// phase + i + 1 (raw blocks, which start on a frame, satisfy it too). -1 when
-// there is none, as for a block that joined two stretches of the tone.
+// The frame of `tone` at which `block` starts: every value is the tone's
+// frame phase + i, unchanged. -1 when there is none, as for a block that
+// joined two stretches of the tone.
 template <typename Block>
-int PhaseBetween(const Block& block, const Tone& tone)
+int PhaseOf(const Block& block, const Tone& tone)
 {
     for (int phase = 0; phase < tone.framesPerCycle; ++phase) {
-        bool inside = !block.empty();
-        for (size_t i = 0; inside && i < block.size(); ++i) {
-            const float a = ToneValue(tone, phase + static_cast<int64_t>(i));
-            const float b = ToneValue(tone, phase + static_cast<int64_t>(i) + 1);
-            inside = block[i] >= std::min(a, b) && block[i] <= std::max(a, b);
-        }
-        if (inside)
+        bool same = !block.empty();
+        for (size_t i = 0; same && i < block.size(); ++i)
+            same = block[i] == ToneValue(tone, phase + static_cast<int64_t>(i));
+        if (same)
             return phase;
     }
     return -1;

@@ -14,6 +14,7 @@
 #include "AlsaTestDevice.h"
 #include "CaptureCheck.h"
 #include "contracts/DataContracts.h"
+#include "kelvaro/CaptureFeed.h"
 #include "kelvaro/Kelvaro.h"
 
 namespace {
@@ -38,20 +39,6 @@ protected:
         Shutdown();
         delete device;
         device = nullptr;
-    }
-
-    // The frame of `tone` at which `block` starts, or -1 when the block is not
-    // an unbroken stretch of the tone.
-    static int PhaseOf(const std::vector<float>& block, const alsatest::Tone& tone)
-    {
-        for (int phase = 0; phase < tone.framesPerCycle; ++phase) {
-            bool same = !block.empty();
-            for (size_t i = 0; same && i < block.size(); ++i)
-                same = block[i] == alsatest::ToneValue(tone, phase + static_cast<int64_t>(i));
-            if (same)
-                return phase;
-        }
-        return -1;
     }
 
     // Waits (bounded) for `ready` to hold, trying every 10 ms.
@@ -93,20 +80,29 @@ TEST_F(ToneCapture, DeliversBothTonesTriggerAlignedOnEachChannelsSlope)
         ASSERT_EQ(left.size(), 480u);
         ASSERT_EQ(right.size(), 96u);
 
-        const int leftPhase = alsatest::PhaseBetween(left, kLeft);
-        const int rightPhase = alsatest::PhaseBetween(right, kRight);
-        ASSERT_GE(leftPhase, 0) << "left block is not the left tone";
-        ASSERT_GE(rightPhase, 0) << "right block is not the right tone";
-        // Each starts at its level, between the two samples around the
+        const int leftPhase = alsatest::PhaseOf(left, kLeft);
+        const int rightPhase = alsatest::PhaseOf(right, kRight);
+        ASSERT_GE(leftPhase, 0) << "left block is not the left tone as captured";
+        ASSERT_GE(rightPhase, 0) << "right block is not the right tone as captured";
+        // Each starts at the first sample at or beyond its level after the
         // crossing in its direction.
-        EXPECT_NEAR(left[0], leftLevel, 1e-5);
-        EXPECT_NEAR(right[0], rightLevel, 1e-5);
-        EXPECT_LT(alsatest::ToneValue(kLeft, leftPhase), leftLevel);
-        EXPECT_GE(alsatest::ToneValue(kLeft, leftPhase + 1), leftLevel);
-        EXPECT_GT(alsatest::ToneValue(kRight, rightPhase), rightLevel);
-        EXPECT_LE(alsatest::ToneValue(kRight, rightPhase + 1), rightLevel);
+        EXPECT_LT(alsatest::ToneValue(kLeft, leftPhase - 1), leftLevel);
+        EXPECT_GE(alsatest::ToneValue(kLeft, leftPhase), leftLevel);
+        EXPECT_GT(alsatest::ToneValue(kRight, rightPhase - 1), rightLevel);
+        EXPECT_LE(alsatest::ToneValue(kRight, rightPhase), rightLevel);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+// The stream delivers in small periods: the screen can show a sample only
+// once its callback has delivered it.
+TEST_F(ToneCapture, StreamDeliversInFiveMillisecondPeriods)
+{
+    ASSERT_TRUE(Initialize());
+    const kelvaro::testing::StreamDelivery delivery = kelvaro::testing::CurrentDelivery();
+    EXPECT_EQ(delivery.framesPerCallback, 480u);
+    EXPECT_GT(delivery.inputLatency, 0.0);
+    EXPECT_LE(delivery.inputLatency, 0.03);
 }
 
 TEST_F(ToneCapture, SpectrumBlocksAreUnbrokenStretchesOfEachTone)
@@ -123,8 +119,8 @@ TEST_F(ToneCapture, SpectrumBlocksAreUnbrokenStretchesOfEachTone)
     }));
     ASSERT_EQ(left.size(), 16384u);
     ASSERT_EQ(right.size(), 16384u);
-    EXPECT_GE(PhaseOf(left, kLeft), 0);
-    EXPECT_GE(PhaseOf(right, kRight), 0);
+    EXPECT_GE(alsatest::PhaseOf(left, kLeft), 0);
+    EXPECT_GE(alsatest::PhaseOf(right, kRight), 0);
 }
 
 TEST_F(ToneCapture, ShutdownStopsDeliveryAndInitializeStartsAgain)

@@ -35,7 +35,7 @@ const alsatest::Tone kRightB{0.25, 100};
 // the device's file at frame 0) would break the phase.
 bool Unbroken(const std::vector<float>& block, const alsatest::Tone& tone)
 {
-    return alsatest::PhaseBetween(block, tone) >= 0;
+    return alsatest::PhaseOf(block, tone) >= 0;
 }
 
 class StalledDevice : public testing::Test {
