@@ -4,8 +4,9 @@
 # through ALSA's pulse plugin (a .asoundrc in a HOME of its own), so the
 # program captures whatever is played into the sink, in real time.
 #
-#   pulse_setup DIR        prepares DIR (HOME, runtime dir, config); exports
-#                          HOME, XDG_RUNTIME_DIR and PULSE_SERVER
+#   pulse_setup DIR [RATE] prepares DIR (HOME, runtime dir, config); exports
+#                          HOME, XDG_RUNTIME_DIR and PULSE_SERVER; the sink
+#                          runs at RATE samples per second (48000)
 #   pulse_start            starts the server and waits until it answers
 #   pulse_tone FREQ [VOL]  makes the sine's sample file (done by pulse_play
 #                          too; ahead of time it keeps sox out of a timing)
@@ -27,10 +28,11 @@ PULSE_TONE_PID=""
 
 pulse_setup() {
   PULSE_WORK="$1"
+  local rate="${2:-48000}"
   mkdir -p "$PULSE_WORK/home" "$PULSE_WORK/run"
   chmod 700 "$PULSE_WORK/run"
   cat >"$PULSE_WORK/pulse.pa" <<EOF
-load-module module-null-sink sink_name=scope_tone sink_properties=device.description=scope_tone rate=48000 channels=2
+load-module module-null-sink sink_name=scope_tone sink_properties=device.description=scope_tone rate=$rate channels=2
 load-module module-native-protocol-unix socket=$PULSE_WORK/run/native auth-anonymous=1
 set-default-sink scope_tone
 set-default-source scope_tone.monitor
