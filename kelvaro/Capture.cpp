@@ -43,14 +43,18 @@ constexpr uint64_t kRingMask = kRingFrames - 1;
 constexpr int kMaxBlock = int(kRingFrames / 2);
 // New samples a channel needs between two spectrum blocks: 1/60 s.
 constexpr uint64_t kSpectrumSpacing = kSampleRate / 60;
-// Delivery: callbacks of 480 frames (5 ms) over a buffer of 0.02 s. The
+// Delivery: callbacks of 480 frames (5 ms) over a buffer of 0.1 s. The
 // screen can show a sample only once its callback has delivered it, so the
-// period is most of the delay between the signal and the picture: ALSA's pulse
-// plugin delivered an edge after 3 ms (median) at this setting, 16 ms at 960
-// frames / 0.05 s and 43 ms at 1600 frames / 0.2 s. PortAudio's thread wakes
-// 200 times a second for it.
+// period is most of the delay between the signal and the picture: on ALSA's
+// pulse plugin an edge reached the callback after 3 ms (median) with 480
+// frames, 16 ms with 960 and 43 ms with 1600. The buffer only bounds how long
+// the GUI's or the machine's load may hold the capture thread up before
+// samples are lost; at 0.1 s it also costs the sound libraries less CPU than
+// at 0.02 s (about 2.0 % against 3.1 % of a core for PortAudio's and
+// PulseAudio's client threads together, and the same as 1600-frame callbacks
+// over 0.2 s, in a standalone probe on a busy machine).
 constexpr unsigned long kFramesPerCallback = 480;
-constexpr double kSuggestedLatency = 0.02;  // seconds
+constexpr double kSuggestedLatency = 0.1;  // seconds
 // Copies retried when the callback overtook the reader (it can only when the
 // device delivers much faster than real time).
 constexpr int kCopyAttempts = 8;

@@ -94,15 +94,15 @@ TEST_F(ToneCapture, DeliversBothTonesTriggerAlignedOnEachChannelsSlope)
     }
 }
 
-// The stream delivers in small periods: the screen can show a sample only
-// once its callback has delivered it.
+// The stream delivers in periods of 5 ms (the screen can show a sample only
+// once its callback has delivered it) over a buffer of about 0.1 s.
 TEST_F(ToneCapture, StreamDeliversInFiveMillisecondPeriods)
 {
     ASSERT_TRUE(Initialize());
     const kelvaro::testing::StreamDelivery delivery = kelvaro::testing::CurrentDelivery();
     EXPECT_EQ(delivery.framesPerCallback, 480u);
-    EXPECT_GT(delivery.inputLatency, 0.0);
-    EXPECT_LE(delivery.inputLatency, 0.03);
+    EXPECT_GE(delivery.inputLatency, 0.05);
+    EXPECT_LE(delivery.inputLatency, 0.12);
 }
 
 TEST_F(ToneCapture, SpectrumBlocksAreUnbrokenStretchesOfEachTone)

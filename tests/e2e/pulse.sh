@@ -12,10 +12,13 @@
 #                          too; ahead of time it keeps sox out of a timing)
 #   pulse_play FREQ [VOL]  plays a stereo sine (both channels) into the sink,
 #                          again and again, until pulse_stop_tone or pulse_kill
-#   pulse_play_raw FILE    plays raw s16le 48000 Hz stereo samples in a loop
-#                          (with a short latency: the null sink renders, and
-#                          its monitor delivers, in blocks of the latency its
-#                          players ask for, up to 2 s when nobody asks)
+#   pulse_play_raw FILE [MS]  plays raw s16le 48000 Hz stereo samples in a
+#                          loop (with a short latency, 20 ms unless MS says
+#                          otherwise: the null sink renders, and its monitor
+#                          delivers, in blocks of the latency its players ask
+#                          for, up to 2 s when nobody asks; a longer one rides
+#                          out a busy machine, where a player that is not
+#                          scheduled in time leaves silence in the sink)
 #   pulse_wait_signal [S]  waits up to S seconds (10) until the sink's monitor
 #                          delivers samples to a new capture client: after a
 #                          start the null sink's first block takes up to 2 s
@@ -60,7 +63,7 @@ pulse_play_raw() {
   pulse_stop_tone
   (
     while true; do
-      pacat --raw --rate=48000 --channels=2 --format=s16le --latency-msec=20 -d scope_tone "$1" || exit 0
+      pacat --raw --rate=48000 --channels=2 --format=s16le --latency-msec="${2:-20}" -d scope_tone "$1" || exit 0
     done
   ) >>"$PULSE_WORK/pacat.log" 2>&1 &
   PULSE_TONE_PID=$!

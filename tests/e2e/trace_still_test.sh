@@ -33,7 +33,10 @@ pulse_start
 for noise in "${NOISES[@]}"; do
   "$TONE" "$WORK/tone-$noise.raw" 1234.5 0.03 "${noise%u}" 30 $([ "${noise%u}" = "$noise" ] || echo uniform)
 done
-pulse_play_raw "$WORK/tone-${NOISES[0]}.raw"
+# The player asks for 100 ms: on a busy machine a 20 ms player is not always
+# scheduled in time, and the silence it leaves in the sink for longer than the
+# trigger's hold-off rightly shows as an untriggered frame.
+pulse_play_raw "$WORK/tone-${NOISES[0]}.raw" 100
 
 "$APP" & pid=$!
 main=$(wait_window "Oscilloscope" 30) || { echo "main window did not appear"; exit 1; }
@@ -51,7 +54,7 @@ period=$(awk -v w="$panel_width" 'BEGIN { print w * 96000 / 1234.5 / 96 }')
 
 failed=0
 for noise in "${NOISES[@]}"; do
-  pulse_play_raw "$WORK/tone-$noise.raw"
+  pulse_play_raw "$WORK/tone-$noise.raw" 100
   sleep 1.5
   positions=()
   for shot in $(seq 1 24); do
