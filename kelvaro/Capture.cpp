@@ -43,18 +43,17 @@ constexpr uint64_t kRingMask = kRingFrames - 1;
 constexpr int kMaxBlock = int(kRingFrames / 2);
 // New samples a channel needs between two spectrum blocks: 1/60 s.
 constexpr uint64_t kSpectrumSpacing = kSampleRate / 60;
-// Delivery: callbacks of 480 frames (5 ms) over a buffer of 0.1 s. The
-// screen can show a sample only once its callback has delivered it, so the
-// period is most of the delay between the signal and the picture: on ALSA's
-// pulse plugin an edge reached the callback after 3 ms (median) with 480
-// frames, 16 ms with 960 and 43 ms with 1600. The buffer only bounds how long
-// the GUI's or the machine's load may hold the capture thread up before
-// samples are lost; at 0.1 s it also costs the sound libraries less CPU than
-// at 0.02 s (about 2.0 % against 3.1 % of a core for PortAudio's and
-// PulseAudio's client threads together, and the same as 1600-frame callbacks
-// over 0.2 s, in a standalone probe on a busy machine).
-constexpr unsigned long kFramesPerCallback = 480;
-constexpr double kSuggestedLatency = 0.1;  // seconds
+// Delivery: callbacks of 240 frames (2.5 ms) over a buffer of 0.05 s. The
+// screen can show a sample only once it has arrived, and the sound server
+// sends a capture stream its samples in chunks that follow the buffer: on
+// ALSA's pulse plugin the source's latency came to about 0.3 of the buffer
+// (15 ms here, 30 ms at 0.1 s, 67 ms at 1600-frame callbacks over 0.2 s).
+// Smaller buffers cost the sound libraries' threads more CPU (at 0.03 s about
+// 0.5 % of a core more than here, in the program on a paced device), and
+// periods of 240 frames over 0.05 s cost less than 480 over the same buffer;
+// against 1600 frames over 0.2 s this costs about 0.3 % of a core.
+constexpr unsigned long kFramesPerCallback = 240;
+constexpr double kSuggestedLatency = 0.05;  // seconds
 // Copies retried when the callback overtook the reader (it can only when the
 // device delivers much faster than real time).
 constexpr int kCopyAttempts = 8;

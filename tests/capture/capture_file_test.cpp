@@ -94,15 +94,16 @@ TEST_F(ToneCapture, DeliversBothTonesTriggerAlignedOnEachChannelsSlope)
     }
 }
 
-// The stream delivers in periods of 5 ms (the screen can show a sample only
-// once its callback has delivered it) over a buffer of about 0.1 s.
-TEST_F(ToneCapture, StreamDeliversInFiveMillisecondPeriods)
+// The stream delivers in periods of 2.5 ms over a buffer of about 0.05 s:
+// the screen can show a sample only once it has arrived, and a sound server
+// sends it in chunks that follow the buffer.
+TEST_F(ToneCapture, StreamDeliversInSmallPeriodsOverAShortBuffer)
 {
     ASSERT_TRUE(Initialize());
     const kelvaro::testing::StreamDelivery delivery = kelvaro::testing::CurrentDelivery();
-    EXPECT_EQ(delivery.framesPerCallback, 480u);
-    EXPECT_GE(delivery.inputLatency, 0.05);
-    EXPECT_LE(delivery.inputLatency, 0.12);
+    EXPECT_EQ(delivery.framesPerCallback, 240u);
+    EXPECT_GE(delivery.inputLatency, 0.025);
+    EXPECT_LE(delivery.inputLatency, 0.07);
 }
 
 TEST_F(ToneCapture, SpectrumBlocksAreUnbrokenStretchesOfEachTone)
