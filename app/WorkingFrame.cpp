@@ -79,6 +79,7 @@ WorkingFrame::WorkingFrame()
     : BuiltFrame(nullptr, wxID_ANY, "Oscilloscope", wxDefaultPosition, wxSize(1010, 725),
                  wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
       exitProcess([](int status) { std::exit(status); }),
+      abandonProcess([](int status) { std::_Exit(status); }),
       exitTimer(this) {
     Bind(wxEVT_TIMER, &WorkingFrame::OnExitTimer, this, exitTimer.GetId());
 #ifdef __WXMSW__
@@ -127,7 +128,8 @@ WorkingFrame::WorkingFrame()
 }
 
 WorkingFrame::~WorkingFrame() {
-    StopWorkers();
+    StopWorkers();  // after the stopper's, if one runs
+    if (stopper.joinable()) stopper.join();
     delete controller;
     delete spectrumPair;
     delete leftPlot;
@@ -136,11 +138,11 @@ WorkingFrame::~WorkingFrame() {
 }
 
 void WorkingFrame::StopWorkers() {
-    if (workersStopped) return;
-    workersStopped = true;
-    if (controller) controller->Stop();
-    if (spectrumPair) spectrumPair->StopWorkers();
-    Shutdown();
+    std::call_once(stopOnce, [this] {
+        if (controller) controller->Stop();
+        if (spectrumPair) spectrumPair->StopWorkers();
+        Shutdown();
+    });
 }
 
 void WorkingFrame::RequestRepaint() {
@@ -175,14 +177,31 @@ void WorkingFrame::OnMainClose(wxCloseEvent&) {
     rightPlot->enabled = false;
     Hide();
     spectrumPair->HideWindows();
+    // The stop starts now, on a thread of its own: it has until the deadline,
+    // and the GUI thread never waits for it beyond that.
+    closeRequested = std::chrono::steady_clock::now();
+    std::promise<void> done;
+    stopped = done.get_future();
+    stopper = std::thread([this, done = std::move(done)]() mutable {
+        StopWorkers();
+        done.set_value();
+    });
     // Returning to the event loop lets the hides reach the display now; the
     // process leaves from the timer.
     exitTimer.StartOnce(kExitDelayMs);
 }
 
 void WorkingFrame::OnExitTimer(wxTimerEvent&) {
-    StopWorkers();
-    exitProcess(0);
+    // The windows are hidden: the GUI thread may block here.
+    const auto deadline = closeRequested + std::chrono::milliseconds(kExitDeadlineMs);
+    if (stopped.wait_until(deadline) == std::future_status::ready) {
+        stopper.join();
+        exitProcess(0);
+    } else {
+        // A stream or the engine's supervisor did not stop (a capture
+        // callback stuck in its driver): leave without them.
+        abandonProcess(0);
+    }
 }
 
 // Channel settings ----------------------------------------------------------

@@ -5,7 +5,11 @@
 #include <wx/timer.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
 
 #include "app/BuiltFrame.h"
 #include "drawing/SurfaceBitmap.h"
@@ -20,16 +24,26 @@ public:
     WorkingFrame();
     ~WorkingFrame() override;
 
-    // Stops and joins the acquisition and spectrum workers, then stops the
-    // capture stream. Idempotent; runs before the process exits.
+    // Stops and joins the acquisition and spectrum workers, then shuts the
+    // engine down (its supervisor and capture stream), which can hang as long
+    // as a capture device stuck in its driver. Any thread; runs once, a
+    // second caller waits for the first.
     void StopWorkers();
 
-    // How the program leaves the process after a close (std::exit by
-    // default); tests replace it to observe the exit without ending the run.
+    // How the program leaves the process after a close: `exitProcess` once
+    // everything stopped (std::exit by default), `abandonProcess` when the
+    // stop had not ended by the deadline (std::_Exit by default: no static
+    // destructor may wait for the threads still stuck). Tests replace them to
+    // observe the exit without ending the run.
     std::function<void(int)> exitProcess;
+    std::function<void(int)> abandonProcess;
 
-    // Time from the close request to the exit, in milliseconds.
+    // From the close request to the exit, in milliseconds, when everything
+    // stopped by then.
     static constexpr int kExitDelayMs = 500;
+    // From the close request to the latest exit, in milliseconds, whatever
+    // still runs.
+    static constexpr int kExitDeadlineMs = 1200;
 
     int leftTimeInMs;
     int rightTimeInMs;
@@ -75,14 +89,18 @@ private:
     // Asks for a repaint from any thread; at most one request is pending.
     void RequestRepaint();
 
-    // Fires once, kExitDelayMs after the close request: stops the workers and
-    // leaves the process. The wait runs in the event loop, so the hidden
-    // windows leave the screen at once.
+    // Fires once, kExitDelayMs after the close request: waits for the stop
+    // until the deadline at most and leaves the process. The wait for the
+    // timer runs in the event loop, so the hidden windows leave the screen at
+    // once.
     void OnExitTimer(wxTimerEvent& event);
 
     std::atomic<bool> repaintPending{false};
-    bool workersStopped = false;
+    std::once_flag stopOnce;
     bool closing = false;  // a close request was handled; the exit is pending
+    std::chrono::steady_clock::time_point closeRequested;
+    std::thread stopper;        // runs StopWorkers() from the close request on
+    std::future<void> stopped;  // ready when the stopper's StopWorkers() returned
     wxTimer exitTimer;
     SurfaceBitmap screen;  // the view canvas as last painted
 };

@@ -389,9 +389,20 @@ bool Initialize()
     try {
         kelvaro::SilenceAudioLibraries();
         std::lock_guard<std::mutex> api(apiMutex);
+        // The device counts as up from the first success to Shutdown(): a
+        // lost stream is the supervisor's to bring back, so the call neither
+        // reports the loss nor waits for the lifecycle lock, which a stream
+        // stuck in its driver can hold for as long as it hangs.
+        if (supervisor.Running())
+            return true;
         if (!ReopenStream())
+            return false;  // PortAudio is released again
+        try {
+            supervisor.Start();
+        } catch (...) {
+            DropStream();  // a failure leaves nothing running
             return false;
-        supervisor.Start();
+        }
         return true;
     } catch (...) {
         return false;

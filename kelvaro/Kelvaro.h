@@ -28,19 +28,31 @@ class BlockFactory;  // the engine's maker of blocks released by Destroy()
 }  // namespace kelvaro
 
 // Opens the default input device (2 channels, 32-bit float, 96000 Hz) and
-// starts capture. True while capture runs; a call while it runs opens nothing
-// new; a call after a failure tries again. Never throws.
+// starts capture. Never throws. The engine is in one of two states:
 //
-// The first successful call also starts the engine's supervisor thread: from
-// then on a stream that finishes, fails or delivers no frames for 500 ms is
-// closed and the device opened again in the background, once a second, until
-// it is back. Meanwhile every block request gets null. A failing call starts
-// nothing that retries.
+// - Down (before the first success, after a failing call, after Shutdown()):
+//   no stream, no supervisor, PortAudio released; every block request gets
+//   null and nothing in the engine retries. A call tries to open the device
+//   once: on success the engine is up and the call returns true; on failure
+//   it stays down, with nothing left running, and the call returns false.
+// - Up (from a successful call to Shutdown()): the engine's supervisor
+//   thread watches the stream. A stream that finishes, fails or delivers no
+//   frames for 500 ms (3 s for a new stream's first frames) is closed and
+//   the device opened again in the background, once a second, until it is
+//   back; meanwhile every block request gets null. The device counts as up
+//   all that time: a call returns true at once, opening nothing and not
+//   waiting for the stream.
+//
+// So true means "blocks come whenever the device delivers", false "no block
+// comes until a later call returns true".
 KELVARO_API bool Initialize();
 
 // Stops and joins the supervisor (waiting for a reopening in progress), stops
 // and closes the capture stream and releases PortAudio. Safe to call when
-// capture never started; Initialize() may be called again afterwards.
+// capture never started; Initialize() may be called again afterwards. A
+// stream whose callback is stuck in its driver keeps this waiting for as
+// long as it hangs: a caller that must finish in bounded time calls it from
+// a thread it can leave behind.
 KELVARO_API void Shutdown();
 
 // Trigger-aligned block of (int)(timeBase * 96000) samples of one channel, or

@@ -14,6 +14,8 @@ void StreamSupervisor::Start()
         std::lock_guard<std::mutex> lock(mutex);
         stopping = false;
     }
+    lost = false;
+    seen = Unseen();
     thread = std::thread([this] { Run(); });
 }
 
@@ -35,6 +37,32 @@ bool StreamSupervisor::SleepUntil(std::chrono::steady_clock::time_point until)
     return !wake.wait_until(lock, until, [this] { return stopping; });
 }
 
+StreamSupervisor::Clock::time_point StreamSupervisor::Look()
+{
+    const Clock::time_point at = now();
+    if (!lost) {
+        const StreamProbe probe = control.probe();
+        if (probe.session != seen.session || probe.published != seen.published) {
+            seen = probe;
+            advanced = at;
+        }
+        if (probe.failed || at - advanced >= (probe.delivered ? kStallLimit : kFirstFramesLimit)) {
+            control.drop();
+            lost = true;
+        }
+    }
+    if (lost) {
+        // Timed from the try's start: a drop that waited long for the stream
+        // does not count, a try that took long does.
+        const Clock::time_point tried = now();
+        if (!control.reopen())
+            return tried + kRetryInterval;
+        lost = false;
+        seen = Unseen();
+    }
+    return at + kLookInterval;
+}
+
 // The supervisor's thread. Between looks it sleeps on `wake`; a look takes
 // the engine's lifecycle lock for a few PortAudio queries, a try for one
 // PortAudio start-up and stream open.
@@ -44,36 +72,9 @@ void StreamSupervisor::Run()
     // Named for /proc/PID/task/*/comm (scripts/measure-supervisor).
     pthread_setname_np(pthread_self(), "kelvaro-watch");
 #endif
-    using Clock = std::chrono::steady_clock;
-    bool lost = false;
-    StreamProbe seen;
-    seen.session = ~uint64_t(0);  // the first look starts the stall clock
-    Clock::time_point advanced = Clock::now();  // when `seen.published` last moved
-    Clock::time_point next = Clock::now() + kLookInterval;
-    while (SleepUntil(next)) {
-        const Clock::time_point now = Clock::now();
-        next = now + kLookInterval;
-        if (!lost) {
-            const StreamProbe probe = control.probe();
-            if (probe.session != seen.session || probe.published != seen.published) {
-                seen = probe;
-                advanced = now;
-            }
-            if (probe.failed || now - advanced >= (probe.delivered ? kStallLimit : kFirstFramesLimit)) {
-                control.drop();
-                lost = true;
-            }
-        }
-        if (lost) {
-            const Clock::time_point tried = Clock::now();
-            if (control.reopen()) {
-                lost = false;
-                seen.session = ~uint64_t(0);
-            } else {
-                next = tried + kRetryInterval;
-            }
-        }
-    }
+    Clock::time_point next = now() + kLookInterval;
+    while (SleepUntil(next))
+        next = Look();
 }
 
 }  // namespace kelvaro

@@ -36,8 +36,14 @@ struct StreamControl {
     bool (*reopen)();
 };
 
+// The supervisor's time. The watching thread sleeps on the steady clock, so a
+// time source other than SteadyNow() is only for stepping Look() by hand.
+using SupervisorClock = std::chrono::steady_clock;
+inline SupervisorClock::time_point SteadyNow() { return SupervisorClock::now(); }
+
 class StreamSupervisor {
 public:
+    using Clock = SupervisorClock;
     // How often the stream is looked at.
     static constexpr std::chrono::milliseconds kLookInterval{100};
     // A running stream whose published position stands still this long is lost.
@@ -47,26 +53,52 @@ public:
     // latency (a PulseAudio null sink idles in blocks of 2 s), and a stream
     // killed before it could deliver would be reopened into the same wait.
     static constexpr std::chrono::milliseconds kFirstFramesLimit{3000};
-    // Between two tries to reopen a lost stream.
+    // Between the starts of two tries to reopen a lost stream.
     static constexpr std::chrono::milliseconds kRetryInterval{1000};
 
-    explicit StreamSupervisor(StreamControl control) : control(control) {}
+    explicit StreamSupervisor(StreamControl control, Clock::time_point (*now)() = &SteadyNow)
+        : control(control), now(now) {}
     StreamSupervisor(const StreamSupervisor&) = delete;
     StreamSupervisor& operator=(const StreamSupervisor&) = delete;
     ~StreamSupervisor() { Stop(); }
 
-    // Starts the watching thread unless it runs. Not thread-safe against
-    // Stop(): the engine calls both under one lock.
+    // Starts the watching thread unless it runs; its first look comes one
+    // look interval later and starts every clock afresh. Start(), Stop() and
+    // Running() are not thread-safe against each other: the engine calls
+    // them under one lock.
     void Start();
     // Stops and joins the thread; waits for a try in progress to end.
     void Stop();
+    // From Start() to Stop().
+    bool Running() const { return thread.joinable(); }
+
+    // One look: probes the stream, drops it when it is lost and, while it is
+    // lost, makes one try to reopen it. Returns when the next look is due:
+    // one look interval after this one began, or one retry interval after
+    // the start of a try that failed. The watching thread's step; tests call
+    // it directly, without Start().
+    Clock::time_point Look();
 
 private:
     void Run();
     // Waits until `until` or Stop(); false when stopped.
-    bool SleepUntil(std::chrono::steady_clock::time_point until);
+    bool SleepUntil(Clock::time_point until);
 
     const StreamControl control;
+    Clock::time_point (*const now)();
+
+    // What Look() knows, only used by Look() (by the thread while it runs).
+    bool lost = false;
+    StreamProbe seen = Unseen();
+    Clock::time_point advanced{};  // when `seen.published` last moved
+    // A probe no stream matches, so that the next look starts the clock.
+    static StreamProbe Unseen()
+    {
+        StreamProbe probe;
+        probe.session = ~uint64_t(0);
+        return probe;
+    }
+
     std::thread thread;
     std::mutex mutex;  // guards `stopping`
     std::condition_variable wake;

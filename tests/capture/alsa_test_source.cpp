@@ -7,6 +7,10 @@
 // Defaults: 60 s; left 0.5 at 64 frames per cycle (1500 Hz), right 0.25 at
 // 160 frames per cycle (600 Hz). Prints "ready" once the program under test
 // may be started with HOME=DIR. Stop the program under test first.
+//
+// SIGUSR1 holds the drain: the device's frames stop without an error and,
+// once the pipe is full, its writes (in the capture callback of the program
+// under test) block until SIGUSR2 lets the drain read again.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +19,10 @@
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t holdRequested = 0;
 void OnSignal(int) { stopRequested = 1; }
+void OnHold(int) { holdRequested = 1; }
+void OnRelease(int) { holdRequested = 0; }
 }  // namespace
 
 int main(int argc, char** argv)
@@ -40,11 +47,16 @@ int main(int argc, char** argv)
     }
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
+    std::signal(SIGUSR1, OnHold);
+    std::signal(SIGUSR2, OnRelease);
     alsatest::WriteToneDevice(home, left, right, seconds);
     alsatest::RealTimeDrain drain(home);
     std::printf("ready\n");
     std::fflush(stdout);
-    while (!stopRequested)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!stopRequested) {
+        drain.Hold(holdRequested != 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    drain.Hold(false);
     return 0;
 }

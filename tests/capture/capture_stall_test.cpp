@@ -149,7 +149,9 @@ TEST_F(StalledDevice, DeviceGoneForAWhileComesBackWithAnotherTone)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(delivered, 0);
-    EXPECT_FALSE(Initialize());  // a try of its own fails the same way
+    // The engine is up, bringing the device back by itself: a call says so
+    // (the program would otherwise take capture for off while blocks come).
+    EXPECT_TRUE(Initialize());
 
     // Back with tone B, delivering at once: within the next try (a second)
     // and its opening, blocks of tone B only (never A, never a join).
@@ -182,4 +184,33 @@ TEST_F(StalledDevice, DeviceGoneForAWhileComesBackWithAnotherTone)
     EXPECT_EQ(capturecheck::Threads(), threadsBefore);
     EXPECT_GE(Until(std::chrono::seconds(1), [&] { return capturecheck::Descriptors() == descriptorsBefore; }), 0)
         << capturecheck::Descriptors() << " descriptors open, " << descriptorsBefore << " before";
+}
+
+// A call that fails leaves nothing running: the device that comes back later
+// is not opened, no block comes, until a call succeeds.
+TEST_F(StalledDevice, AFailingInitializeLeavesNothingThatCouldDeliver)
+{
+    const int threadsBefore = capturecheck::Threads();
+    const std::string file = alsatest::ToneFile(device->home);
+    const std::string aside = file + ".aside";
+    ASSERT_EQ(std::rename(file.c_str(), aside.c_str()), 0);
+    EXPECT_FALSE(Initialize());
+    EXPECT_EQ(capturecheck::Threads(), threadsBefore);
+
+    ASSERT_EQ(std::rename(aside.c_str(), file.c_str()), 0);
+    // Longer than a try's interval: a supervisor left running would have
+    // opened the device again by then (it delivers at once).
+    const auto back = Clock::now();
+    int delivered = 0;
+    while (Clock::now() - back < std::chrono::milliseconds(1500)) {
+        delivered += 4 - TakeAll().nulls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(delivered, 0);
+    EXPECT_EQ(capturecheck::Threads(), threadsBefore);
+
+    ASSERT_TRUE(Initialize());
+    EXPECT_GE(Until(std::chrono::seconds(10), [] { return TakeAll().nulls == 0; }), 0)
+        << "no capture after a successful call";
+    Shutdown();
 }

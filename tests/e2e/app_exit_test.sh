@@ -17,25 +17,8 @@ xdotool mousemove 5 5
 sleep 0.5
 import -window root "$OUT/app_exit.png" || true
 
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-# True while the window is mapped and viewable (a destroyed window is not).
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-
-start=$(now_ms)
-"$WM_CLOSE" "Oscilloscope"
-unmapped_ms=""
-exited_ms=""
-while :; do
-  t=$(now_ms)
-  if [ -z "$unmapped_ms" ] && ! viewable "$main" && ! viewable "$spectrum"; then unmapped_ms=$((t - start)); fi
-  if [ -z "$exited_ms" ] && ! kill -0 $pid 2>/dev/null; then exited_ms=$((t - start)); fi
-  [ -n "$unmapped_ms" ] && [ -n "$exited_ms" ] && break
-  [ $((t - start)) -lt 5000 ] || break
-done
-status=0
-wait $pid || status=$?
+close_and_follow "Oscilloscope" "$main" "$spectrum"
 trap - EXIT
-echo "windows unmapped after ${unmapped_ms:-never} ms; exit status $status after ${exited_ms:-more than 5000} ms"
 [ "$status" -eq 0 ] || { echo "expected exit status 0"; exit 1; }
 [ -n "$unmapped_ms" ] && [ "$unmapped_ms" -le 200 ] || { echo "the windows did not leave the screen at once"; exit 1; }
 [ -n "$exited_ms" ] && [ "$exited_ms" -ge 400 ] && [ "$exited_ms" -le 2500 ] || { echo "exit not about 500 ms after close"; exit 1; }

@@ -89,3 +89,32 @@ confirm_signal_source() {
   key shift+Tab; key shift+Tab; key shift+Tab; key space  # "Okay"
   sleep 0.5
 }
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+# True while the window is mapped and viewable (a destroyed window is not).
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+any_viewable() { local w; for w in "$@"; do viewable "$w" && return 0; done; return 1; }
+
+# Sends the window manager's close request ("$WM_CLOSE") to the window titled
+# $1 and follows the program: sets `unmapped_ms` (when the windows $2... had
+# all left the screen), `exited_ms` (when process $pid ended) and `status`
+# (its exit status), in milliseconds from the request, empty for never. Gives
+# up after 5 s and kills the process (status is then that of the kill).
+close_and_follow() {
+  local title="$1"; shift
+  local start t
+  start=$(now_ms)
+  "$WM_CLOSE" "$title"
+  unmapped_ms=""; exited_ms=""
+  while :; do
+    t=$(now_ms)
+    if [ -z "$unmapped_ms" ] && ! any_viewable "$@"; then unmapped_ms=$((t - start)); fi
+    if [ -z "$exited_ms" ] && ! kill -0 "$pid" 2>/dev/null; then exited_ms=$((t - start)); fi
+    [ -n "$unmapped_ms" ] && [ -n "$exited_ms" ] && break
+    [ $((t - start)) -lt 5000 ] || break
+  done
+  [ -n "$exited_ms" ] || kill -9 "$pid" 2>/dev/null || true
+  status=0
+  wait "$pid" || status=$?
+  echo "windows unmapped after ${unmapped_ms:-never} ms; exit status $status after ${exited_ms:-more than 5000} ms"
+}

@@ -9,10 +9,15 @@
 # tone it must stay within 1.5 pixels; with white noise of 3 % of the
 # amplitude (uniform, as sox's whitenoise at that volume) the target of 5
 # pixels over 12 frames is checked as a standard deviation of at most 1.5
-# pixels. Gaussian noise with a standard deviation of 3 % of the amplitude is
-# only reported (other levels can be given on the command line). At 1234.5 Hz
-# the trigger crossing falls at a different fraction of a sample in every
-# frame (a 1000 Hz tone, 96 samples a cycle, would not show it).
+# pixels. With Gaussian noise of a standard deviation of 3 % of the amplitude
+# the position must not spread more than the trigger let it when this check
+# was written: over 16 runs of 24 frames on a quiet machine the standard
+# deviation was 1.27 to 2.03 pixels (1.67 on average), and 0.89 to 1.71
+# (1.39) without the two positions farthest from the median, which is
+# checked: at most 2.2 pixels. Other noise levels can be given on the command
+# line; they are only reported. At 1234.5 Hz the trigger crossing falls at a
+# different fraction of a sample in every frame (a 1000 Hz tone, 96 samples a
+# cycle, would not show it).
 #   trace_still_test.sh APP TRACE_CHECK TONE_FILE OUT [NOISE...]
 # (NOISE as a fraction of the amplitude: Gaussian noise of that standard
 # deviation, or with a trailing "u" uniform noise of that peak.)
@@ -67,22 +72,37 @@ for noise in "${NOISES[@]}"; do
   # Positions are within one period: taken relative to the first one. The
   # spread (largest minus smallest) of each dozen of frames, and the
   # standard deviation over all 24.
-  read -r first_dozen second_dozen sd < <(printf '%s\n' "${positions[@]}" | awk -v p="$period" '
+  # The standard deviation without outliers leaves out the two positions
+  # farthest from the median.
+  read -r first_dozen second_dozen sd trimmed_sd < <(printf '%s\n' "${positions[@]}" | awk -v p="$period" '
     NR == 1 { first = $1 }
     { d = $1 - first; d -= p * int(d / p); if (d >= p / 2) d -= p; if (d < -p / 2) d += p
       g = NR <= 12 ? 1 : 2
       if (!(g in lo) || d < lo[g]) lo[g] = d; if (!(g in hi) || d > hi[g]) hi[g] = d
-      sum += d; squares += d * d }
-    END { m = sum / NR; printf "%.2f %.2f %.2f\n", hi[1] - lo[1], hi[2] - lo[2], sqrt(squares / NR - m * m) }')
-  echo "noise $noise of the amplitude: horizontal position spread $first_dozen and $second_dozen px over 12 frames, standard deviation $sd px (${positions[*]})"
+      sum += d; squares += d * d; x[NR] = d }
+    function sorted(v, n,   i, j, t) {  # sorts v[1..n] in place
+      for (i = 2; i <= n; i++) { t = v[i]; for (j = i - 1; j >= 1 && v[j] > t; j--) v[j + 1] = v[j]; v[j + 1] = t } }
+    END {
+      n = NR; for (i = 1; i <= n; i++) y[i] = x[i]; sorted(y, n)
+      median = n % 2 ? y[(n + 1) / 2] : (y[n / 2] + y[n / 2 + 1]) / 2
+      for (i = 1; i <= n; i++) { a = x[i] - median; far[i] = a < 0 ? -a : a; f[i] = far[i] }
+      sorted(f, n); keep = n - 2; cut = f[keep]; kept = 0; ks = 0; kq = 0
+      for (i = 1; i <= n && kept < keep; i++) if (far[i] <= cut) { kept++; ks += x[i]; kq += x[i] * x[i] }
+      m = sum / n; km = ks / kept
+      printf "%.2f %.2f %.2f %.2f\n", hi[1] - lo[1], hi[2] - lo[2], sqrt(squares / n - m * m), sqrt(kq / kept - km * km) }')
+  echo "noise $noise of the amplitude: horizontal position spread $first_dozen and $second_dozen px over 12 frames, standard deviation $sd px, without the two farthest $trimmed_sd px (${positions[*]})"
   # The clean tone: every dozen within 1.5 px. With noise the spread of a
   # dozen is a sample of a wide distribution (about 3.3 standard deviations
   # on average), so the target of 5 px is held on the standard deviation:
-  # at most 1.5 px.
+  # at most 1.5 px. With Gaussian noise: not worse than the trigger was (see
+  # above), on the standard deviation without the two farthest positions, as
+  # on a busy machine a frame now and then comes out hundreds of pixels off
+  # (a dropout of the sound server's player, seen with uniform noise too).
   over() { awk -v v="$1" -v l="$2" 'BEGIN { exit !(v > l) }'; }
   case "$noise" in
     0) if over "$first_dozen" 1.5 || over "$second_dozen" 1.5; then echo "  more than 1.5 px"; failed=1; fi ;;
     0.03u) if over "$sd" 1.5; then echo "  standard deviation more than 1.5 px"; failed=1; fi ;;
+    0.03) if over "$trimmed_sd" 2.2; then echo "  standard deviation without the two farthest more than 2.2 px"; failed=1; fi ;;
   esac
 done
 [ $failed = 0 ] || exit 1

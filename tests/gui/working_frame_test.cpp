@@ -55,6 +55,7 @@ protected:
         watcher = new MessageBoxWatcher();
         frame = new WorkingFrame();
         frame->exitProcess = [this](int status) { exitStatus = status; };
+        frame->abandonProcess = [this](int status) { abandonStatus = status; };
     }
     void TearDown() override {
         frame->Destroy();  // stops and joins the workers
@@ -83,6 +84,7 @@ protected:
     MessageBoxWatcher* watcher = nullptr;
     WorkingFrame* frame = nullptr;
     int exitStatus = -1;
+    int abandonStatus = -1;  // set only if the stop outlasted the deadline
 };
 
 TEST_F(WorkingFrameTest, StartFailureShowsTheMessageOnceAndLeavesPlotsOff) {
@@ -520,9 +522,10 @@ TEST_F(WorkingFrameTest, CloseHidesAtOnceAndExitsWithZeroFromTheEventLoop) {
 
     // A second request while the exit is pending changes nothing.
     frame->Close();
-    ASSERT_TRUE(guitest::PumpUntil([&] { return exitStatus != -1; }, 3000));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return exitStatus != -1 || abandonStatus != -1; }, 3000));
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(exitStatus, 0);
+    EXPECT_EQ(abandonStatus, -1) << "the stop did not end by the deadline";
     EXPECT_FALSE(frame->controller->running);
     EXPECT_GE(elapsed, std::chrono::milliseconds(WorkingFrame::kExitDelayMs));
 }
