@@ -1,5 +1,5 @@
-// Stereo capture through PortAudio into a lock-free history, and the blocks
-// cut from it for the oscilloscope and the spectrum windows.
+// Stereo capture through PortAudio into the lock-free history (History.h),
+// and the blocks cut from it for the oscilloscope and the spectrum windows.
 //
 // Threads: PortAudio's callback thread is the only writer of the history. The
 // acquisition worker, both spectrum workers and the GUI thread read it at the
@@ -17,14 +17,13 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <mutex>
-#include <vector>
 
 #include "kelvaro/AlsaProbe.h"
 #include "kelvaro/BlockFactory.h"
 #include "kelvaro/CaptureFeed.h"
+#include "kelvaro/History.h"
 #include "kelvaro/Kelvaro.h"
 #include "kelvaro/Supervisor.h"
 #include "kelvaro/QuietLibraries.h"
@@ -32,15 +31,13 @@
 
 namespace {
 
+using kelvaro::History;
 using kelvaro::kSampleRate;
 
-// 2^18 frames per channel, about 2.7 s at 96000 Hz.
-constexpr uint64_t kRingFrames = uint64_t(1) << 18;
-constexpr uint64_t kRingMask = kRingFrames - 1;
 // Largest block handed out. With the trigger search on top, a reader's window
 // stays well inside the ring, so about a second of real time may pass during
 // a copy before the callback can overwrite it.
-constexpr int kMaxBlock = int(kRingFrames / 2);
+constexpr int kMaxBlock = int(History::kRingFrames / 2);
 // New samples a channel needs between two spectrum blocks: 1/60 s.
 constexpr uint64_t kSpectrumSpacing = kSampleRate / 60;
 // Delivery: callbacks of 240 frames (2.5 ms) over a buffer of 0.05 s. The
@@ -62,23 +59,11 @@ enum Channel { kLeft = 0, kRight = 1 };
 
 // Static storage for the whole process: a reader racing Shutdown() still
 // reads valid memory; it only sees that capture stopped.
-struct History {
-    // Per-channel rings; element (position & kRingMask) holds frame `position`.
-    std::atomic<float> samples[kelvaro::kChannels][kRingFrames];
-    // Frames the callback has claimed (raised before it writes them) and
-    // frames it has published (raised after). Positions count every frame
-    // since the process started and never go back.
-    std::atomic<uint64_t> claimed{0};
-    std::atomic<uint64_t> published{0};
-    // `published` when the current stream was opened: older frames are stale.
-    std::atomic<uint64_t> sessionStart{0};
-    std::atomic<bool> running{false};
-    std::atomic<bool> negativeSlope[kelvaro::kChannels]{};
-    // Publish position at each channel's previous spectrum block, 0 for none.
-    std::atomic<uint64_t> lastSpectrum[kelvaro::kChannels]{};
-};
-
 History history;
+// Each channel's trigger slope, set by any thread.
+std::atomic<bool> negativeSlope[kelvaro::kChannels]{};
+// Publish position at each channel's previous spectrum block, 0 for none.
+std::atomic<uint64_t> lastSpectrum[kelvaro::kChannels]{};
 
 // Lifecycle state, only under lifecycleMutex.
 std::mutex lifecycleMutex;
@@ -86,116 +71,28 @@ PaStream* stream = nullptr;
 bool portAudioReady = false;
 uint64_t streamsOpened = 0;
 
-// The callback's work: copy the frames into the rings and publish them.
-// No locks, allocation, logging or system calls in here.
-void AppendFrames(const float* in, unsigned long frames)
-{
-    const uint64_t base = history.published.load(std::memory_order_relaxed);
-    const uint64_t end = base + frames;
-    // A callback longer than the ring keeps only its last kRingFrames frames.
-    const unsigned long first = frames > kRingFrames ? static_cast<unsigned long>(frames - kRingFrames) : 0;
-
-    history.claimed.store(end, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    for (unsigned long i = first; i < frames; ++i) {
-        const uint64_t at = (base + i) & kRingMask;
-        const float left = in ? in[2 * i] : 0.0f;
-        const float right = in ? in[2 * i + 1] : 0.0f;
-        history.samples[kLeft][at].store(left, std::memory_order_relaxed);
-        history.samples[kRight][at].store(right, std::memory_order_relaxed);
-    }
-    history.published.store(end, std::memory_order_release);
-}
-
 // PortAudio's thread, in real time.
 int OnFrames(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
              PaStreamCallbackFlags, void*)
 {
-    AppendFrames(static_cast<const float*>(input), frames);
+    history.Append(static_cast<const float*>(input), frames);
     return paContinue;
 }
 
 // A new session: older frames are stale and the spectrum pacing restarts.
 void BeginSession()
 {
-    history.sessionStart.store(history.published.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    for (auto& last : history.lastSpectrum)
+    history.BeginSession();
+    for (auto& last : lastSpectrum)
         last.store(0, std::memory_order_relaxed);
 }
 
-void OnStreamFinished(void*) { history.running.store(false, std::memory_order_release); }
+void OnStreamFinished(void*) { history.SetRunning(false); }
 
-// Copies frames [end - n, end) of `channel` to `out`. False when the callback
-// may have overwritten any of them during the copy (seqlock-style check: the
-// acquire fence orders the sample loads before the reload of `claimed`).
-bool CopyRecent(int channel, uint64_t end, int n, float* out)
+// Frames of the mark's session that a block may be cut from.
+int HeldAt(const History::Mark& mark)
 {
-    const uint64_t from = end - static_cast<uint64_t>(n);
-    const std::atomic<float>* ring = history.samples[channel];
-    // At most two stretches of the ring, each read without masking its index.
-    const uint64_t first = from & kRingMask;
-    const int head = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(n), kRingFrames - first));
-    for (int i = 0; i < head; ++i)
-        out[i] = ring[first + static_cast<uint64_t>(i)].load(std::memory_order_relaxed);
-    for (int i = head; i < n; ++i)
-        out[i] = ring[i - head].load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    return history.claimed.load(std::memory_order_relaxed) - from <= kRingFrames;
-}
-
-// One reading thread's copy of a channel's latest frames: frames
-// [end - count, end) of the session that began at `session`, oldest first.
-struct RecentFrames {
-    std::vector<float> samples;
-    uint64_t end = 0;
-    uint64_t session = 0;
-    int count = 0;
-};
-
-// Brings `recent` to frames [end - n, end) of the session that began at
-// `session`. Successive frames of the scope overlap by most of their trigger
-// search window, so what `recent` already holds of it is moved down and only
-// the frames that arrived since are read from the ring. False when the
-// callback may have overwritten frames during the read (`recent` is then
-// empty).
-bool ReadRecent(int channel, uint64_t end, uint64_t session, int n, RecentFrames& recent)
-{
-    int fresh = n;  // frames to read from the ring, the newest ones
-    if (recent.count > 0 && recent.session == session && recent.end <= end && end - recent.end < uint64_t(n)) {
-        const int older = n - static_cast<int>(end - recent.end);  // needed frames before recent.end
-        if (older <= recent.count) {
-            float* data = recent.samples.data();
-            std::memmove(data, data + (recent.count - older), sizeof(float) * static_cast<size_t>(older));
-            fresh = n - older;
-        }
-    }
-    if (recent.samples.size() < static_cast<size_t>(n))
-        recent.samples.resize(static_cast<size_t>(n));  // keeps what was moved down
-    recent.count = 0;
-    if (!CopyRecent(channel, end, fresh, recent.samples.data() + (n - fresh)))
-        return false;
-    recent.end = end;
-    recent.session = session;
-    recent.count = n;
-    return true;
-}
-
-// Frames of the session that began at `start` that are safe to read at publish
-// position `end`. The caller loads `end` (acquire) before `start`: frames of a
-// newer session in [.., end) then imply that `start` is that session's.
-int HeldAt(uint64_t end, uint64_t start)
-{
-    const uint64_t held = end > start ? end - start : 0;
-    return static_cast<int>(std::min<uint64_t>(held, kMaxBlock + kelvaro::kTriggerSearchSpan));
-}
-
-// After a copy: true when the session that began at `start` still runs, so
-// the block holds frames of a live session only.
-bool SessionStill(uint64_t start)
-{
-    std::atomic_thread_fence(std::memory_order_acquire);
-    return history.running.load(std::memory_order_relaxed) &&
-           history.sessionStart.load(std::memory_order_relaxed) == start;
+    return static_cast<int>(std::min<uint64_t>(mark.Held(), kMaxBlock + kelvaro::kTriggerSearchSpan));
 }
 
 int BlockLength(double timeBase)
@@ -218,28 +115,29 @@ float ToLevel(double threshold)
 
 IDataResponse* SignalBlock(int channel, IDataRequest* request)
 {
-    if (request == nullptr || !history.running.load(std::memory_order_acquire))
+    if (request == nullptr || !history.Running())
         return nullptr;
     const int wanted = BlockLength(request->GetTimeBase());
     const float level = ToLevel(request->GetThreshold());
-    const bool positive = !history.negativeSlope[channel].load(std::memory_order_relaxed);
+    const bool positive = !negativeSlope[channel].load(std::memory_order_relaxed);
 
     // Each reading thread keeps its own search windows between calls.
-    thread_local RecentFrames recent[kelvaro::kChannels];
-    RecentFrames& window = recent[channel];
+    thread_local kelvaro::RecentFrames recent[kelvaro::kChannels];
+    kelvaro::RecentFrames& window = recent[channel];
     for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
-        const uint64_t end = history.published.load(std::memory_order_acquire);
-        const uint64_t session = history.sessionStart.load(std::memory_order_relaxed);
-        const int held = HeldAt(end, session);
+        const History::Mark mark = history.Latest();
+        const uint64_t end = mark.end;
+        const uint64_t session = mark.session;
+        const int held = HeldAt(mark);
         // Nothing of this session yet (a stream just opened or reopened):
         // no block, so the trace holds its last picture.
         if (held == 0)
             return nullptr;
         const int length = std::min(wanted, held);
         const int searched = kelvaro::TriggerWindow(held, length);
-        if (!ReadRecent(channel, end, session, searched, window))
+        if (!kelvaro::ReadRecent(history, channel, end, session, searched, window))
             continue;
-        if (!SessionStill(session))
+        if (!history.SessionStill(session))
             return nullptr;
         float* out = nullptr;
         ResponseBuffer* block = kelvaro::BlockFactory::New(length, &out);
@@ -252,29 +150,30 @@ IDataResponse* SignalBlock(int channel, IDataRequest* request)
 
 IDataResponse* SpectrumBlock(int channel, int count)
 {
-    if (count < 0 || count > kMaxBlock || !history.running.load(std::memory_order_acquire))
+    if (count < 0 || count > kMaxBlock || !history.Running())
         return nullptr;
     for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
-        const uint64_t end = history.published.load(std::memory_order_acquire);
-        const uint64_t session = history.sessionStart.load(std::memory_order_relaxed);
-        if (HeldAt(end, session) < count)
+        const History::Mark mark = history.Latest();
+        const uint64_t end = mark.end;
+        const uint64_t session = mark.session;
+        if (HeldAt(mark) < count)
             return nullptr;
-        uint64_t previous = history.lastSpectrum[channel].load(std::memory_order_relaxed);
+        uint64_t previous = lastSpectrum[channel].load(std::memory_order_relaxed);
         if (previous != 0 && end - previous < kSpectrumSpacing)
             return nullptr;
         float* out = nullptr;
         ResponseBuffer* block = kelvaro::BlockFactory::New(count, &out);
-        if (!CopyRecent(channel, end, count, out)) {
+        if (!history.Copy(channel, end, count, out)) {
             block->Destroy();
             continue;
         }
-        if (!SessionStill(session)) {
+        if (!history.SessionStill(session)) {
             block->Destroy();
             return nullptr;
         }
         // Another reader of the same channel got in first: this one waits
         // for the next 1/60 s like any early caller.
-        if (!history.lastSpectrum[channel].compare_exchange_strong(previous, end, std::memory_order_relaxed)) {
+        if (!lastSpectrum[channel].compare_exchange_strong(previous, end, std::memory_order_relaxed)) {
             block->Destroy();
             return nullptr;
         }
@@ -286,7 +185,7 @@ IDataResponse* SpectrumBlock(int channel, int count)
 // Under lifecycleMutex.
 void CloseLocked()
 {
-    history.running.store(false, std::memory_order_release);
+    history.SetRunning(false);
     if (stream != nullptr) {
         Pa_AbortStream(stream);
         Pa_CloseStream(stream);
@@ -332,9 +231,9 @@ bool OpenLocked()
     Pa_SetStreamFinishedCallback(stream, OnStreamFinished);
     // Set before the stream starts so that a failing start, which reports
     // through OnStreamFinished, is not overwritten afterwards.
-    history.running.store(true, std::memory_order_release);
+    history.SetRunning(true);
     if (Pa_StartStream(stream) != paNoError) {
-        history.running.store(false, std::memory_order_release);
+        history.SetRunning(false);
         return false;
     }
     return true;
@@ -343,7 +242,7 @@ bool OpenLocked()
 // Under lifecycleMutex.
 bool StreamRunsLocked()
 {
-    return stream != nullptr && Pa_IsStreamActive(stream) == 1 && history.running.load(std::memory_order_acquire);
+    return stream != nullptr && Pa_IsStreamActive(stream) == 1 && history.Running();
 }
 
 // The supervisor's operations (see StreamControl).
@@ -353,8 +252,9 @@ kelvaro::StreamProbe ProbeStream()
     kelvaro::StreamProbe probe;
     probe.failed = !StreamRunsLocked();
     probe.session = streamsOpened;
-    probe.published = history.published.load(std::memory_order_relaxed);
-    probe.delivered = probe.published > history.sessionStart.load(std::memory_order_relaxed);
+    const History::Mark mark = history.Latest();
+    probe.published = mark.end;
+    probe.delivered = mark.Held() > 0;
     return probe;
 }
 
@@ -426,8 +326,8 @@ IDataResponse* GetSignalRightSamples(IDataRequest* request) { return SignalBlock
 IDataResponse* GetSpectrumLeftSamples(int count) { return SpectrumBlock(kLeft, count); }
 IDataResponse* GetSpectrumRightSamples(int count) { return SpectrumBlock(kRight, count); }
 
-void SetLeftSignalSlope(bool positive) { history.negativeSlope[kLeft].store(!positive, std::memory_order_relaxed); }
-void SetRightSignalSlope(bool positive) { history.negativeSlope[kRight].store(!positive, std::memory_order_relaxed); }
+void SetLeftSignalSlope(bool positive) { negativeSlope[kLeft].store(!positive, std::memory_order_relaxed); }
+void SetRightSignalSlope(bool positive) { negativeSlope[kRight].store(!positive, std::memory_order_relaxed); }
 
 namespace kelvaro {
 namespace testing {
@@ -444,13 +344,13 @@ StreamDelivery CurrentDelivery()
     return delivery;
 }
 
-void AppendFrames(const float* interleaved, unsigned long frames) { ::AppendFrames(interleaved, frames); }
+void AppendFrames(const float* interleaved, unsigned long frames) { history.Append(interleaved, frames); }
 
 void SetRunning(bool running)
 {
     if (running)
         BeginSession();
-    history.running.store(running, std::memory_order_release);
+    history.SetRunning(running);
 }
 
 }  // namespace testing
