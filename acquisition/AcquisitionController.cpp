@@ -1,8 +1,10 @@
 #include "acquisition/AcquisitionController.h"
 
 #include <chrono>
+#include <utility>
 
 #include "acquisition/ChannelPlot.h"
+#include "contracts/BlockPtr.h"
 
 namespace {
 constexpr auto kFramePause = std::chrono::milliseconds(50);
@@ -28,27 +30,22 @@ void CopyBlock(IDataResponse* block, std::vector<float>& into, float& lead) {
 }  // namespace
 
 AcquisitionController::AcquisitionController(ChannelPlot* left, ChannelPlot* right)
-    : leftPlot(left), rightPlot(right), running(false), leftSlope(true), rightSlope(true) {
-    audioProvider = new AudioDualChannelDataProvider();
-    currentProvider = audioProvider;
-    leftSine = new SinusoidalSignalGenerator();
-    rightSine = new SinusoidalSignalGenerator();
-    leftNoise = new GaussianNoiseGenerator();
-    rightNoise = new GaussianNoiseGenerator();
-    customProvider = new CustomDualChannelDataProvider(leftSine, rightSine);
-    renderer = new TraceRenderer(left, right);
-}
+    : leftPlot(left),
+      rightPlot(right),
+      audioProvider(std::make_unique<AudioDualChannelDataProvider>()),
+      leftSine(std::make_unique<SinusoidalSignalGenerator>()),
+      rightSine(std::make_unique<SinusoidalSignalGenerator>()),
+      leftNoise(std::make_unique<GaussianNoiseGenerator>()),
+      rightNoise(std::make_unique<GaussianNoiseGenerator>()),
+      customProvider(std::make_unique<CustomDualChannelDataProvider>(leftSine.get(), rightSine.get())),
+      currentProvider(audioProvider.get()),
+      renderer(std::make_unique<TraceRenderer>(left, right)),
+      running(false),
+      leftSlope(true),
+      rightSlope(true) {}
 
-AcquisitionController::~AcquisitionController() {
-    Stop();
-    delete renderer;
-    delete customProvider;
-    delete audioProvider;
-    delete leftSine;
-    delete rightSine;
-    delete leftNoise;
-    delete rightNoise;
-}
+// The worker reads everything owned here: it stops before anything goes.
+AcquisitionController::~AcquisitionController() { Stop(); }
 
 void AcquisitionController::Start() {
     if (worker.joinable()) return;
@@ -78,19 +75,18 @@ void AcquisitionController::Step() {
     DataRequest leftRequest(leftPlot->timeBase.load(), leftPlot->threshold.load());
     DataRequest rightRequest(rightPlot->timeBase.load(), rightPlot->threshold.load());
     ResponsePair* pair = currentProvider.load()->GetSamples(&leftRequest, &rightRequest);
-    IDataResponse* leftBlock = pair->left;
-    IDataResponse* rightBlock = pair->right;
+    // The blocks are this frame's, released when it ends. The pair stays with
+    // the provider: one that delivers nothing next time must not hand back
+    // blocks that are already released.
+    BlockPtr leftBlock(std::exchange(pair->left, nullptr));
+    BlockPtr rightBlock(std::exchange(pair->right, nullptr));
 
-    CopyBlock(leftBlock, leftSamples, leftLead);
-    CopyBlock(rightBlock, rightSamples, rightLead);
+    CopyBlock(leftBlock.get(), leftSamples, leftLead);
+    CopyBlock(rightBlock.get(), rightSamples, rightLead);
     renderer->Render(leftSamples, rightSamples, leftLead, rightLead);
-
-    if (leftBlock != nullptr) leftBlock->Destroy();
-    if (rightBlock != nullptr) rightBlock->Destroy();
-    // The pair stays with the provider; a provider that delivers nothing next
-    // time must not hand back blocks that are already released.
-    pair->left = nullptr;
-    pair->right = nullptr;
+    // Left first, then right, as they were fetched.
+    leftBlock.reset();
+    rightBlock.reset();
 }
 
 void AcquisitionController::UseProvider(IDualChannelDataProvider* provider) {
@@ -99,7 +95,7 @@ void AcquisitionController::UseProvider(IDualChannelDataProvider* provider) {
     provider->SetRightSlope(rightSlope.load());
 }
 
-void AcquisitionController::UseAudioSource() { UseProvider(audioProvider); }
+void AcquisitionController::UseAudioSource() { UseProvider(audioProvider.get()); }
 
 void AcquisitionController::UseSineSource(float leftAmplitude, float leftFrequency, float rightAmplitude,
                                           float rightFrequency) {
@@ -107,8 +103,8 @@ void AcquisitionController::UseSineSource(float leftAmplitude, float leftFrequen
     leftSine->frequency = leftFrequency;
     rightSine->amplitude = rightAmplitude;
     rightSine->frequency = rightFrequency;
-    customProvider->SetGenerators(leftSine, rightSine);
-    UseProvider(customProvider);
+    customProvider->SetGenerators(leftSine.get(), rightSine.get());
+    UseProvider(customProvider.get());
 }
 
 void AcquisitionController::UseNoiseSource(double leftVariance, double leftMean, double rightVariance,
@@ -117,8 +113,8 @@ void AcquisitionController::UseNoiseSource(double leftVariance, double leftMean,
     leftNoise->mean = static_cast<float>(leftMean);
     rightNoise->variance = static_cast<float>(rightVariance);
     rightNoise->mean = static_cast<float>(rightMean);
-    customProvider->SetGenerators(leftNoise, rightNoise);
-    UseProvider(customProvider);
+    customProvider->SetGenerators(leftNoise.get(), rightNoise.get());
+    UseProvider(customProvider.get());
 }
 
 void AcquisitionController::SetLeftSlope(bool positive) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -41,16 +42,17 @@ public:
     // Makes `provider` current and re-applies the stored slopes to it.
     void UseProvider(IDualChannelDataProvider* provider);
 
-    ChannelPlot* leftPlot;
-    ChannelPlot* rightPlot;
-    AudioDualChannelDataProvider* audioProvider;
-    CustomDualChannelDataProvider* customProvider;
-    SinusoidalSignalGenerator* leftSine;
-    SinusoidalSignalGenerator* rightSine;
-    GaussianNoiseGenerator* leftNoise;
-    GaussianNoiseGenerator* rightNoise;
-    std::atomic<IDualChannelDataProvider*> currentProvider;
-    TraceRenderer* renderer;
+    ChannelPlot* leftPlot;   // not owned
+    ChannelPlot* rightPlot;  // not owned
+    // Owned, made with the controller and never replaced.
+    std::unique_ptr<AudioDualChannelDataProvider> audioProvider;
+    std::unique_ptr<SinusoidalSignalGenerator> leftSine;
+    std::unique_ptr<SinusoidalSignalGenerator> rightSine;
+    std::unique_ptr<GaussianNoiseGenerator> leftNoise;
+    std::unique_ptr<GaussianNoiseGenerator> rightNoise;
+    std::unique_ptr<CustomDualChannelDataProvider> customProvider;
+    std::atomic<IDualChannelDataProvider*> currentProvider;  // one of the two above
+    std::unique_ptr<TraceRenderer> renderer;
     std::atomic<bool> running;
     std::atomic<bool> leftSlope;
     std::atomic<bool> rightSlope;

@@ -99,8 +99,8 @@ WorkingFrame::WorkingFrame()
 
     const wxSize panelSize = screenPanel->GetSize();
     const int maxWidth = screenPanel->GetMaxSize().GetWidth();
-    leftPlot = new ChannelPlot(panelSize.GetWidth(), panelSize.GetHeight(), maxWidth);
-    rightPlot = new ChannelPlot(panelSize.GetWidth(), panelSize.GetHeight(), maxWidth);
+    leftPlot = std::make_unique<ChannelPlot>(panelSize.GetWidth(), panelSize.GetHeight(), maxWidth);
+    rightPlot = std::make_unique<ChannelPlot>(panelSize.GetWidth(), panelSize.GetHeight(), maxWidth);
 
     engineReady = Initialize();
     if (engineReady) {
@@ -110,11 +110,11 @@ WorkingFrame::WorkingFrame()
         wxMessageBox(kStartFailureText, "Message", wxOK | wxCENTRE);
     }
 
-    spectrumPair = new SpectrumPair();
+    spectrumPair = std::make_unique<SpectrumPair>();
     rightPlot->ShareWorkCanvas(*leftPlot);
     leftPlot->requestRepaint = [this] { RequestRepaint(); };
 
-    controller = new AcquisitionController(leftPlot, rightPlot);
+    controller = std::make_unique<AcquisitionController>(leftPlot.get(), rightPlot.get());
     controller->Start();
     // The signal source dialog is made when the menu item is first chosen
     // (OnSignalSourceMenu). Its radio buttons make GTK's theme load its SVG
@@ -123,18 +123,13 @@ WorkingFrame::WorkingFrame()
 
     // A focused On/Off button activated from the keyboard (space, enter)
     // sends a click; the mouse never does, as its press is consumed.
-    leftOnOffButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleTrace(leftPlot, leftOnOffButton); });
-    rightOnOffButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleTrace(rightPlot, rightOnOffButton); });
+    leftOnOffButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleTrace(leftPlot.get(), leftOnOffButton); });
+    rightOnOffButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleTrace(rightPlot.get(), rightOnOffButton); });
 }
 
 WorkingFrame::~WorkingFrame() {
     StopWorkers();  // after the stopper's, if one runs
     if (stopper.joinable()) stopper.join();
-    delete controller;
-    delete spectrumPair;
-    delete leftPlot;
-    delete rightPlot;
-    // The dialog is a child window: the toolkit destroys it with the frame.
 }
 
 void WorkingFrame::StopWorkers() {
@@ -273,9 +268,9 @@ void WorkingFrame::OnRightSlopeChoice(wxCommandEvent&) {
 // The press is consumed: the native button neither shows a pressed state nor
 // sends a click, so a mouse press toggles exactly once. Keyboard activation
 // arrives as the click (bound in the constructor).
-void WorkingFrame::OnLeftOnOffDown(wxMouseEvent&) { ToggleTrace(leftPlot, leftOnOffButton); }
+void WorkingFrame::OnLeftOnOffDown(wxMouseEvent&) { ToggleTrace(leftPlot.get(), leftOnOffButton); }
 
-void WorkingFrame::OnRightOnOffDown(wxMouseEvent&) { ToggleTrace(rightPlot, rightOnOffButton); }
+void WorkingFrame::OnRightOnOffDown(wxMouseEvent&) { ToggleTrace(rightPlot.get(), rightOnOffButton); }
 
 // Window commands -------------------------------------------------------------
 
@@ -305,17 +300,17 @@ void WorkingFrame::OnScreenMotion(wxMouseEvent&) {
 void WorkingFrame::UpdateReadouts(int x, int y) {
     // Time from the left edge in ms; voltage in mV with verticalSize at half
     // the height from the zero line, as the traces are drawn.
-    auto timeAt = [x](ChannelPlot* plot) {
-        return (plot->timeBase.load() * 1000.0 / plot->width.load()) * x;
+    auto timeAt = [x](const ChannelPlot& plot) {
+        return (plot.timeBase.load() * 1000.0 / plot.width.load()) * x;
     };
-    auto voltAt = [y](ChannelPlot* plot) {
-        const int halfHeight = plot->height.load() / 2;
-        return (plot->verticalSize.load() * 1000.0 / halfHeight) * static_cast<double>(plot->centerY.load() - y);
+    auto voltAt = [y](const ChannelPlot& plot) {
+        const int halfHeight = plot.height.load() / 2;
+        return (plot.verticalSize.load() * 1000.0 / halfHeight) * static_cast<double>(plot.centerY.load() - y);
     };
-    leftTimeReadout->SetLabelText(FormatReadout(timeAt(leftPlot)));
-    leftVoltReadout->SetLabelText(FormatReadout(voltAt(leftPlot)));
-    rightTimeReadout->SetLabelText(FormatReadout(timeAt(rightPlot)));
-    rightVoltReadout->SetLabelText(FormatReadout(voltAt(rightPlot)));
+    leftTimeReadout->SetLabelText(FormatReadout(timeAt(*leftPlot)));
+    leftVoltReadout->SetLabelText(FormatReadout(voltAt(*leftPlot)));
+    rightTimeReadout->SetLabelText(FormatReadout(timeAt(*rightPlot)));
+    rightVoltReadout->SetLabelText(FormatReadout(voltAt(*rightPlot)));
 }
 
 void WorkingFrame::OnScreenPaint(wxPaintEvent&) {

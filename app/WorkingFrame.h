@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -49,11 +50,15 @@ public:
     int rightTimeInMs;
     int leftVoltsInMv;
     int rightVoltsInMv;
-    ChannelPlot* leftPlot = nullptr;
-    ChannelPlot* rightPlot = nullptr;
-    AcquisitionController* controller = nullptr;
-    SpectrumPair* spectrumPair = nullptr;
-    SignalSourceFormLogic* signalSourceDialog = nullptr;  // from the first use of its menu item
+    // Owned, made by the constructor; declared so that they go in the
+    // reverse order: the controller (which draws on the plots) first.
+    std::unique_ptr<ChannelPlot> leftPlot;
+    std::unique_ptr<ChannelPlot> rightPlot;
+    std::unique_ptr<SpectrumPair> spectrumPair;
+    std::unique_ptr<AcquisitionController> controller;
+    // A child window, destroyed by the toolkit with the frame; from the first
+    // use of its menu item.
+    SignalSourceFormLogic* signalSourceDialog = nullptr;
 
     void OnMainClose(wxCloseEvent& event) override;
     void OnLeftVerticalSizeChoice(wxCommandEvent& event) override;

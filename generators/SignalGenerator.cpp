@@ -3,14 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-SignalGenerator::SignalGenerator() : buffer(nullptr), sampleRate(96000.0), bufferSize(64000)
+SignalGenerator::SignalGenerator()
+    : sampleRate(96000.0), bufferSize(64000), buffer(std::make_unique<ResponseBuffer>(bufferSize))
 {
-    buffer = new ResponseBuffer(bufferSize);
-}
-
-SignalGenerator::~SignalGenerator()
-{
-    delete buffer;
 }
 
 IDataResponse* SignalGenerator::CutForRequest(IDataRequest* request)
@@ -72,7 +67,7 @@ void SinusoidalSignalGenerator::Refill()
     }
     // The buffer is refilled every time: whoever took blocks from it since the
     // last refill may have left it in any state.
-    buffer->Destroy();
+    buffer->Clear();
     buffer->AddValues(lastBlock.data(), static_cast<int>(lastBlock.size()));
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -25,12 +26,12 @@ public:
     // (int)(timeBase * sampleRate) samples aligned on the request's threshold.
     virtual IDataResponse* GetSamples(IDataRequest* request) = 0;
 
-    ResponseBuffer* buffer;  // owned, lives as long as the generator
-    double sampleRate;       // samples per second
-    int bufferSize;          // samples per refill and buffer capacity
+    double sampleRate;  // samples per second
+    int bufferSize;     // samples per refill and buffer capacity
+    std::unique_ptr<ResponseBuffer> buffer;  // never null
 
 protected:
-    ~SignalGenerator();  // releases `buffer`
+    ~SignalGenerator() = default;
     // Cuts the request's window from the refilled buffer.
     IDataResponse* CutForRequest(IDataRequest* request);
 };

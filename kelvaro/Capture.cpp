@@ -18,8 +18,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <mutex>
 
+#include "contracts/BlockPtr.h"
 #include "kelvaro/AlsaProbe.h"
 #include "kelvaro/BlockFactory.h"
 #include "kelvaro/CaptureFeed.h"
@@ -162,22 +164,17 @@ IDataResponse* SpectrumBlock(int channel, int count)
         if (previous != 0 && end - previous < kSpectrumSpacing)
             return nullptr;
         float* out = nullptr;
-        ResponseBuffer* block = kelvaro::BlockFactory::New(count, &out);
-        if (!history.Copy(channel, end, count, out)) {
-            block->Destroy();
+        // Released here unless it is handed out.
+        std::unique_ptr<ResponseBuffer, BlockRelease> block(kelvaro::BlockFactory::New(count, &out));
+        if (!history.Copy(channel, end, count, out))
             continue;
-        }
-        if (!history.SessionStill(session)) {
-            block->Destroy();
+        if (!history.SessionStill(session))
             return nullptr;
-        }
         // Another reader of the same channel got in first: this one waits
         // for the next 1/60 s like any early caller.
-        if (!lastSpectrum[channel].compare_exchange_strong(previous, end, std::memory_order_relaxed)) {
-            block->Destroy();
+        if (!lastSpectrum[channel].compare_exchange_strong(previous, end, std::memory_order_relaxed))
             return nullptr;
-        }
-        return block;
+        return block.release();
     }
     return nullptr;
 }

@@ -94,8 +94,11 @@ public:
     // All size() values, oldest first, into `out` (as operator[] gives them,
     // without a call per value).
     void CopyValues(float* out) const;
-    // On a buffer created by its user: empties it, the object stays usable.
-    // On a block returned by the engine: releases the block.
+    // Empties the buffer; the object stays usable. For a buffer its user
+    // created and owns (a generator's store).
+    void Clear();
+    // On a block returned by the engine: releases the block. On a buffer
+    // created by its user: the same as Clear().
     void Destroy() override;
 
     // New block of the latest `loopSize` values (all that is held when fewer;

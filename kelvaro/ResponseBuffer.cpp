@@ -150,14 +150,19 @@ void ResponseBuffer::CopyValues(float* out) const
     std::copy(d, d + (r.count - first), out + first);
 }
 
+void ResponseBuffer::Clear()
+{
+    impl->start = 0;
+    impl->count = 0;
+}
+
 void ResponseBuffer::Destroy()
 {
     if (impl->engineBlock) {
         delete this;
         return;
     }
-    impl->start = 0;
-    impl->count = 0;
+    Clear();
 }
 
 IDataResponse* ResponseBuffer::GetBufferWithLoopSize(int loopSize)

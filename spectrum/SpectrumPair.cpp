@@ -6,34 +6,27 @@ namespace {
 constexpr double kSampleRate = 96000.0;  // samples per second, engine and generators
 }  // namespace
 
-SpectrumPair::SpectrumPair() {
-    leftAudio = new AudioSingleChannelDataProvider(&GetSpectrumLeftSamples);
-    rightAudio = new AudioSingleChannelDataProvider(&GetSpectrumRightSamples);
-    leftSine = new SinusoidalSignalGenerator();
-    rightSine = new SinusoidalSignalGenerator();
-    leftNoise = new GaussianNoiseGenerator();
-    rightNoise = new GaussianNoiseGenerator();
-    leftCustom = new CustomSingleChannelDataProvider(leftSine);
-    rightCustom = new CustomSingleChannelDataProvider(rightSine);
-    leftWindow = new SpectrumFrame(leftAudio);
-    rightWindow = new SpectrumFrame(rightAudio);
+SpectrumPair::SpectrumPair()
+    : leftAudio(std::make_unique<AudioSingleChannelDataProvider>(&GetSpectrumLeftSamples)),
+      rightAudio(std::make_unique<AudioSingleChannelDataProvider>(&GetSpectrumRightSamples)),
+      leftSine(std::make_unique<SinusoidalSignalGenerator>()),
+      rightSine(std::make_unique<SinusoidalSignalGenerator>()),
+      leftNoise(std::make_unique<GaussianNoiseGenerator>()),
+      rightNoise(std::make_unique<GaussianNoiseGenerator>()),
+      leftCustom(std::make_unique<CustomSingleChannelDataProvider>(leftSine.get())),
+      rightCustom(std::make_unique<CustomSingleChannelDataProvider>(rightSine.get())),
+      leftWindow(new SpectrumFrame(leftAudio.get())),
+      rightWindow(new SpectrumFrame(rightAudio.get())) {
     leftWindow->SetSampleRate(kSampleRate);
     rightWindow->SetSampleRate(kSampleRate);
 }
 
 SpectrumPair::~SpectrumPair() {
-    // Workers first: they read the providers and generators deleted below.
+    // Workers first: they read the providers and generators that go with
+    // the members after this.
     StopWorkers();
     leftWindow->Destroy();
     rightWindow->Destroy();
-    delete leftCustom;
-    delete rightCustom;
-    delete leftAudio;
-    delete rightAudio;
-    delete leftSine;
-    delete rightSine;
-    delete leftNoise;
-    delete rightNoise;
 }
 
 void SpectrumPair::StopWorkers() {
@@ -63,8 +56,8 @@ void SpectrumPair::HideWindows() {
 }
 
 void SpectrumPair::UseAudioSources() {
-    leftWindow->SetProvider(leftAudio);
-    rightWindow->SetProvider(rightAudio);
+    leftWindow->SetProvider(leftAudio.get());
+    rightWindow->SetProvider(rightAudio.get());
 }
 
 void SpectrumPair::UseSineSources(float leftAmplitude, float leftFrequency, float rightAmplitude,
@@ -73,10 +66,10 @@ void SpectrumPair::UseSineSources(float leftAmplitude, float leftFrequency, floa
     leftSine->frequency.store(leftFrequency);
     rightSine->amplitude.store(rightAmplitude);
     rightSine->frequency.store(rightFrequency);
-    leftCustom->SetGenerator(leftSine);
-    rightCustom->SetGenerator(rightSine);
-    leftWindow->SetProvider(leftCustom);
-    rightWindow->SetProvider(rightCustom);
+    leftCustom->SetGenerator(leftSine.get());
+    rightCustom->SetGenerator(rightSine.get());
+    leftWindow->SetProvider(leftCustom.get());
+    rightWindow->SetProvider(rightCustom.get());
 }
 
 void SpectrumPair::UseNoiseSources(double leftVariance, double leftMean, double rightVariance, double rightMean) {
@@ -84,8 +77,8 @@ void SpectrumPair::UseNoiseSources(double leftVariance, double leftMean, double 
     leftNoise->mean.store(static_cast<float>(leftMean));
     rightNoise->variance.store(static_cast<float>(rightVariance));
     rightNoise->mean.store(static_cast<float>(rightMean));
-    leftCustom->SetGenerator(leftNoise);
-    rightCustom->SetGenerator(rightNoise);
-    leftWindow->SetProvider(leftCustom);
-    rightWindow->SetProvider(rightCustom);
+    leftCustom->SetGenerator(leftNoise.get());
+    rightCustom->SetGenerator(rightNoise.get());
+    leftWindow->SetProvider(leftCustom.get());
+    rightWindow->SetProvider(rightCustom.get());
 }

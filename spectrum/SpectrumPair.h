@@ -7,6 +7,8 @@
 // atomics, and nothing is released while a worker runs.
 #pragma once
 
+#include <memory>
+
 #include "acquisition/Providers.h"
 #include "generators/SignalGenerator.h"
 #include "spectrum/SpectrumFrame.h"
@@ -34,17 +36,20 @@ public:
     // Stops and joins both windows' workers (at shutdown); idempotent.
     void StopWorkers();
 
-    // All owned by the pair.
+    // Owned by the pair, made with it and never replaced. The sources are
+    // declared first so that they outlive the windows' workers.
+    std::unique_ptr<AudioSingleChannelDataProvider> leftAudio;
+    std::unique_ptr<AudioSingleChannelDataProvider> rightAudio;
+    std::unique_ptr<SinusoidalSignalGenerator> leftSine;
+    std::unique_ptr<SinusoidalSignalGenerator> rightSine;
+    std::unique_ptr<GaussianNoiseGenerator> leftNoise;
+    std::unique_ptr<GaussianNoiseGenerator> rightNoise;
+    std::unique_ptr<CustomSingleChannelDataProvider> leftCustom;
+    std::unique_ptr<CustomSingleChannelDataProvider> rightCustom;
+    // Top-level windows: released with the toolkit's Destroy() by the
+    // pair's destructor.
     SpectrumFrame* leftWindow;
     SpectrumFrame* rightWindow;
-    AudioSingleChannelDataProvider* leftAudio;
-    AudioSingleChannelDataProvider* rightAudio;
-    CustomSingleChannelDataProvider* leftCustom;
-    CustomSingleChannelDataProvider* rightCustom;
-    SinusoidalSignalGenerator* leftSine;
-    SinusoidalSignalGenerator* rightSine;
-    GaussianNoiseGenerator* leftNoise;
-    GaussianNoiseGenerator* rightNoise;
 
 private:
     static void ShowWindow(SpectrumFrame* window);

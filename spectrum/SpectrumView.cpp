@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "contracts/BlockPtr.h"
 #include "spectrum/FourierTransform.h"
 #include "spectrum/RealSpectrum.h"
 
@@ -78,8 +79,8 @@ int SpectrumView::FetchBlock(ISingleChannelDataProvider* provider)
     if (canvasPending.load() || canvasWidth == 0 || provider == nullptr) {
         return -1;
     }
-    IDataResponse* block = provider->GetSamples(blockLength);
-    if (block == nullptr) {
+    const BlockPtr block(provider->GetSamples(blockLength));
+    if (!block) {
         return -1;
     }
     // A block is meant to hold blockLength values; a shorter one is read only
@@ -89,7 +90,6 @@ int SpectrumView::FetchBlock(ISingleChannelDataProvider* provider)
         samples[static_cast<std::size_t>(k)] = (*block)[k];
     }
     std::fill(samples.begin() + count, samples.end(), 0.0);
-    block->Destroy();
     return count;
 }
 

@@ -216,6 +216,22 @@ TEST(ResponseBufferStore, DestroyOnTheOwnersBufferEmptiesItAndItStaysUsable)
     EXPECT_EQ(Cut(buffer.GetBufferWithLoopSize(10)), (std::vector<float>{7}));
 }
 
+// Clear() is the owner's: it empties the store and keeps everything else
+// (capacity, slope), so the refilled buffer cuts blocks as before.
+TEST(ResponseBufferStore, ClearEmptiesTheStoreAndKeepsCapacityAndSlope)
+{
+    ResponseBuffer buffer(4);
+    buffer.SetSlope(false);
+    for (int v = 0; v < 6; ++v)
+        buffer.AddValue(static_cast<float>(v));
+    buffer.Clear();
+    EXPECT_EQ(buffer.size(), 0);
+    EXPECT_FALSE(buffer.GetSlope());
+    for (int v = 0; v < 6; ++v)
+        buffer.AddValue(static_cast<float>(10 + v));
+    EXPECT_EQ(Held(buffer), (std::vector<float>{12, 13, 14, 15}));
+}
+
 TEST(ResponseBufferStore, ZeroOrNegativeCapacityHoldsNothing)
 {
     for (int capacity : {0, -3}) {

@@ -137,10 +137,10 @@ TEST_F(SpectrumPairTest, FreshPairIsHiddenIdleAndReadsTheEngine) {
         EXPECT_EQ(window->view.scale.load(), 1.0);
         EXPECT_FALSE(window->view.CanvasesBuilt());
     }
-    EXPECT_EQ(pair->leftWindow->provider.load(), pair->leftAudio);
-    EXPECT_EQ(pair->rightWindow->provider.load(), pair->rightAudio);
-    EXPECT_EQ(pair->leftCustom->generator.load(), pair->leftSine);
-    EXPECT_EQ(pair->rightCustom->generator.load(), pair->rightSine);
+    EXPECT_EQ(pair->leftWindow->provider.load(), pair->leftAudio.get());
+    EXPECT_EQ(pair->rightWindow->provider.load(), pair->rightAudio.get());
+    EXPECT_EQ(pair->leftCustom->generator.load(), pair->leftSine.get());
+    EXPECT_EQ(pair->rightCustom->generator.load(), pair->rightSine.get());
     EXPECT_NE(pair->leftSine, pair->rightSine);
     EXPECT_NE(pair->leftNoise, pair->rightNoise);
 }
@@ -174,19 +174,19 @@ TEST_F(SpectrumPairTest, HideWindowsHidesOnlyShownOnes) {
 
 TEST_F(SpectrumPairTest, SourceSwitchesKeepTheOtherGeneratorsParameters) {
     pair->UseSineSources(0.5f, 1000.0f, 0.25f, 2000.0f);
-    EXPECT_EQ(pair->leftWindow->provider.load(), pair->leftCustom);
-    EXPECT_EQ(pair->rightWindow->provider.load(), pair->rightCustom);
-    EXPECT_EQ(pair->leftCustom->generator.load(), pair->leftSine);
-    EXPECT_EQ(pair->rightCustom->generator.load(), pair->rightSine);
+    EXPECT_EQ(pair->leftWindow->provider.load(), pair->leftCustom.get());
+    EXPECT_EQ(pair->rightWindow->provider.load(), pair->rightCustom.get());
+    EXPECT_EQ(pair->leftCustom->generator.load(), pair->leftSine.get());
+    EXPECT_EQ(pair->rightCustom->generator.load(), pair->rightSine.get());
     EXPECT_EQ(pair->leftSine->amplitude.load(), 0.5f);
     EXPECT_EQ(pair->leftSine->frequency.load(), 1000.0f);
     EXPECT_EQ(pair->rightSine->amplitude.load(), 0.25f);
     EXPECT_EQ(pair->rightSine->frequency.load(), 2000.0f);
 
     pair->UseNoiseSources(5.0, -2.0, 0.2, 1.0);
-    EXPECT_EQ(pair->leftWindow->provider.load(), pair->leftCustom);
-    EXPECT_EQ(pair->leftCustom->generator.load(), pair->leftNoise);
-    EXPECT_EQ(pair->rightCustom->generator.load(), pair->rightNoise);
+    EXPECT_EQ(pair->leftWindow->provider.load(), pair->leftCustom.get());
+    EXPECT_EQ(pair->leftCustom->generator.load(), pair->leftNoise.get());
+    EXPECT_EQ(pair->rightCustom->generator.load(), pair->rightNoise.get());
     EXPECT_EQ(pair->leftNoise->variance.load(), 5.0f);
     EXPECT_EQ(pair->leftNoise->mean.load(), -2.0f);
     EXPECT_EQ(pair->rightNoise->variance.load(), 0.2f);
@@ -195,15 +195,15 @@ TEST_F(SpectrumPairTest, SourceSwitchesKeepTheOtherGeneratorsParameters) {
     EXPECT_EQ(pair->rightSine->amplitude.load(), 0.25f);
 
     pair->UseSineSources(0.1f, 50.0f, 0.1f, 50.0f);
-    EXPECT_EQ(pair->leftCustom->generator.load(), pair->leftSine);
-    EXPECT_EQ(pair->rightCustom->generator.load(), pair->rightSine);
+    EXPECT_EQ(pair->leftCustom->generator.load(), pair->leftSine.get());
+    EXPECT_EQ(pair->rightCustom->generator.load(), pair->rightSine.get());
     EXPECT_EQ(pair->leftNoise->variance.load(), 5.0f) << "noise parameters kept";
     EXPECT_EQ(pair->rightNoise->mean.load(), 1.0f);
 
     pair->UseAudioSources();
-    EXPECT_EQ(pair->leftWindow->provider.load(), pair->leftAudio);
-    EXPECT_EQ(pair->rightWindow->provider.load(), pair->rightAudio);
-    EXPECT_EQ(pair->leftCustom->generator.load(), pair->leftSine) << "custom providers keep their generators";
+    EXPECT_EQ(pair->leftWindow->provider.load(), pair->leftAudio.get());
+    EXPECT_EQ(pair->rightWindow->provider.load(), pair->rightAudio.get());
+    EXPECT_EQ(pair->leftCustom->generator.load(), pair->leftSine.get()) << "custom providers keep their generators";
     EXPECT_EQ(pair->leftSine->frequency.load(), 50.0f);
 }
 
@@ -337,7 +337,7 @@ TEST_F(SpectrumPairTest, CloseHidesWithoutDestroyingAndShowResumes) {
     EXPECT_TRUE(left->IsRunning());
     const int resumed = counter.calls.load();
     EXPECT_TRUE(RunLoopUntil([&] { return counter.calls.load() > resumed + 3; }));
-    left->SetProvider(pair->leftAudio);
+    left->SetProvider(pair->leftAudio.get());
 }
 
 TEST_F(SpectrumPairTest, StopWorkerJoinsAndIsIdempotent) {

@@ -95,7 +95,7 @@ TEST_F(WorkingFrameTest, StartFailureShowsTheMessageOnceAndLeavesPlotsOff) {
     EXPECT_FALSE(frame->leftPlot->enabled);
     EXPECT_FALSE(frame->rightPlot->enabled);
     EXPECT_EQ(frame->rightPlot->workDC, frame->leftPlot->workDC);
-    EXPECT_EQ(frame->controller->currentProvider.load(), frame->controller->audioProvider);
+    EXPECT_EQ(frame->controller->currentProvider.load(), frame->controller->audioProvider.get());
     EXPECT_TRUE(frame->controller->running);
     EXPECT_EQ(frame->signalSourceDialog, nullptr);  // made when its menu item is first chosen
     EXPECT_EQ(frame->GetTitle(), "Oscilloscope");
@@ -248,8 +248,8 @@ TEST_F(WorkingFrameTest, OnOffButtonsToggleOnceFromKeyboardAndMouse) {
         ChannelPlot* plot;
         ChannelPlot* other;
     };
-    for (const Channel& c : {Channel{frame->leftOnOffButton, frame->leftPlot, frame->rightPlot},
-                             Channel{frame->rightOnOffButton, frame->rightPlot, frame->leftPlot}}) {
+    for (const Channel& c : {Channel{frame->leftOnOffButton, frame->leftPlot.get(), frame->rightPlot.get()},
+                             Channel{frame->rightOnOffButton, frame->rightPlot.get(), frame->leftPlot.get()}}) {
         SCOPED_TRACE(c.button == frame->leftOnOffButton ? "left" : "right");
         const bool otherBefore = c.other->enabled;
         c.button->SetFocus();
@@ -344,11 +344,11 @@ TEST_F(WorkingFrameTest, EachChannelsHandlersActOnThatChannelOnly) {
     const ChannelUnderTest channels[] = {
         {"left", 1, f.leftVerticalSizeChoice, f.leftVoltUnitChoice, f.leftTimeBaseChoice, f.leftTimeUnitChoice,
          f.leftSlopeChoice, f.leftThresholdSpin, f.leftVerticalPositionSpin, f.leftHorizontalPositionSpin,
-         f.leftSpectrumButton, f.leftOnOffButton, f.leftPlot, &f.leftTimeInMs, &f.leftVoltsInMv,
+         f.leftSpectrumButton, f.leftOnOffButton, f.leftPlot.get(), &f.leftTimeInMs, &f.leftVoltsInMv,
          &f.controller->leftSlope, f.spectrumPair->leftWindow},
         {"right", -1, f.rightVerticalSizeChoice, f.rightVoltUnitChoice, f.rightTimeBaseChoice, f.rightTimeUnitChoice,
          f.rightSlopeChoice, f.rightThresholdSpin, f.rightVerticalPositionSpin, f.rightHorizontalPositionSpin,
-         f.rightSpectrumButton, f.rightOnOffButton, f.rightPlot, &f.rightTimeInMs, &f.rightVoltsInMv,
+         f.rightSpectrumButton, f.rightOnOffButton, f.rightPlot.get(), &f.rightTimeInMs, &f.rightVoltsInMv,
          &f.controller->rightSlope, f.spectrumPair->rightWindow},
     };
     f.leftPlot->SetSize(1000, 450);

@@ -133,7 +133,7 @@ TEST_F(ControllerFixture, SourceSwitchingReappliesTheStoredSlopes) {
     EXPECT_EQ(fake.slopes, (std::vector<std::string>{"L-", "R+"}));
 
     controller->UseSineSource(0.5f, 1000.f, 0.25f, 500.f);
-    EXPECT_EQ(controller->currentProvider.load(), controller->customProvider);
+    EXPECT_EQ(controller->currentProvider.load(), controller->customProvider.get());
     EXPECT_FLOAT_EQ(controller->rightSine->amplitude, 0.25f);
     EXPECT_FALSE(controller->leftSine->buffer->GetSlope());
     EXPECT_TRUE(controller->rightSine->buffer->GetSlope());
@@ -141,7 +141,7 @@ TEST_F(ControllerFixture, SourceSwitchingReappliesTheStoredSlopes) {
     EXPECT_FALSE(controller->rightSine->buffer->GetSlope());
 
     controller->UseNoiseSource(5.0, -2.0, 1.0, 2.0);
-    EXPECT_EQ(controller->customProvider->leftGenerator.load(), controller->leftNoise);
+    EXPECT_EQ(controller->customProvider->leftGenerator.load(), controller->leftNoise.get());
     EXPECT_FLOAT_EQ(controller->leftNoise->mean, -2.f);
     EXPECT_FALSE(controller->leftNoise->buffer->GetSlope());
     EXPECT_FALSE(controller->rightNoise->buffer->GetSlope());
@@ -164,8 +164,8 @@ void RightSlope(bool) {}
 
 TEST_F(ControllerFixture, SoundCardSourceBeforeTheEngineIsReady) {
     engineReady = false;
-    delete controller->audioProvider;
-    controller->audioProvider = new AudioDualChannelDataProvider(CountingSignal, CountingSignal, LeftSlope, RightSlope);
+    controller->audioProvider =
+        std::make_unique<AudioDualChannelDataProvider>(CountingSignal, CountingSignal, LeftSlope, RightSlope);
     controller->UseAudioSource();
     engineCalls = 0;
 

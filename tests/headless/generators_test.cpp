@@ -120,10 +120,10 @@ TEST(SineGenerator, EveryRefillRestartsAtPhaseZero)
     sine.amplitude = 0.75f;
     sine.frequency = 997.0f;
     sine.Refill();
-    const std::vector<double> first = Read(sine.buffer);
+    const std::vector<double> first = Read(sine.buffer.get());
     // The count request cuts the latest samples of a fresh, identical block.
     const std::vector<double> cut = ReadAndRelease(sine.GetSamples(16384));
-    const std::vector<double> second = Read(sine.buffer);
+    const std::vector<double> second = Read(sine.buffer.get());
     EXPECT_EQ(first, second);
     EXPECT_EQ(first[0], 0.0);
     ASSERT_EQ(cut.size(), 16384u);
@@ -169,7 +169,7 @@ TEST(SineGenerator, EveryBlockFollowsTheCurrentParameters)
             << step.amplitude << " V, " << step.frequency << " Hz";
         DataRequest request(0.25, 0.0);
         EXPECT_EQ(ReadAndRelease(sine.GetSamples(&request)).size(), 24000u);
-        EXPECT_TRUE(IsSineBlock(Read(sine.buffer), step.amplitude, step.frequency));
+        EXPECT_TRUE(IsSineBlock(Read(sine.buffer.get()), step.amplitude, step.frequency));
     }
 }
 
@@ -188,7 +188,7 @@ TEST(SineGenerator, RefillRestoresABufferThatOthersChanged)
     sine.buffer->AddValue(9.0f);  // pushes the oldest sample out
     sine.buffer->AddValue(9.0f);
     EXPECT_TRUE(IsSineBlock(ReadAndRelease(sine.GetSamples(64000)), 0.75f, 997.0f));
-    EXPECT_TRUE(IsSineBlock(Read(sine.buffer), 0.75f, 997.0f));
+    EXPECT_TRUE(IsSineBlock(Read(sine.buffer.get()), 0.75f, 997.0f));
 }
 
 TEST(SineGenerator, RequestLengthIsTheTimeBaseTruncated)
@@ -379,7 +379,7 @@ TEST(NoiseGenerator, ConsecutiveBlocksDifferAndReplaceTheBuffer)
     EXPECT_NE(first, second);
     // The refill appends without emptying; the buffer still holds one block.
     EXPECT_EQ(noise.buffer->size(), 64000);
-    EXPECT_EQ(Read(noise.buffer), second);
+    EXPECT_EQ(Read(noise.buffer.get()), second);
 }
 
 TEST(NoiseGenerator, RequestLengthIsTheTimeBaseTruncated)
