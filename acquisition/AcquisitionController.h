@@ -18,10 +18,11 @@
 #include "acquisition/Providers.h"
 #include "acquisition/TraceRenderer.h"
 #include "generators/SignalGenerator.h"
+#include "generators/SourceSwitch.h"
 
 class ChannelPlot;
 
-class AcquisitionController {
+class AcquisitionController final : public ISourceSwitch {
 public:
     AcquisitionController(ChannelPlot* left, ChannelPlot* right);
     ~AcquisitionController();
@@ -35,6 +36,15 @@ public:
     void UseNoiseSource(double leftVariance, double leftMean, double rightVariance, double rightMean);
     void SetLeftSlope(bool positive);
     void SetRightSlope(bool positive);
+
+    // The signal source dialog's choice: the three operations above.
+    void SwitchToAudio() override { UseAudioSource(); }
+    void SwitchToSine(float leftAmplitude, float leftFrequency, float rightAmplitude, float rightFrequency) override {
+        UseSineSource(leftAmplitude, leftFrequency, rightAmplitude, rightFrequency);
+    }
+    void SwitchToNoise(double leftVariance, double leftMean, double rightVariance, double rightMean) override {
+        UseNoiseSource(leftVariance, leftMean, rightVariance, rightMean);
+    }
 
     // One frame without the pause (fetch, copy, draw, release). The worker
     // calls it in its loop; tests call it directly with no worker running.

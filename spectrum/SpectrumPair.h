@@ -11,9 +11,10 @@
 
 #include "acquisition/Providers.h"
 #include "generators/SignalGenerator.h"
+#include "generators/SourceSwitch.h"
 #include "spectrum/SpectrumFrame.h"
 
-class SpectrumPair {
+class SpectrumPair final : public ISourceSwitch {
 public:
     // Both windows hidden and idle, reading the engine; workers started.
     SpectrumPair();
@@ -32,6 +33,15 @@ public:
     void UseAudioSources();
     void UseSineSources(float leftAmplitude, float leftFrequency, float rightAmplitude, float rightFrequency);
     void UseNoiseSources(double leftVariance, double leftMean, double rightVariance, double rightMean);
+
+    // The signal source dialog's choice: the three operations above.
+    void SwitchToAudio() override { UseAudioSources(); }
+    void SwitchToSine(float leftAmplitude, float leftFrequency, float rightAmplitude, float rightFrequency) override {
+        UseSineSources(leftAmplitude, leftFrequency, rightAmplitude, rightFrequency);
+    }
+    void SwitchToNoise(double leftVariance, double leftMean, double rightVariance, double rightMean) override {
+        UseNoiseSources(leftVariance, leftMean, rightVariance, rightMean);
+    }
 
     // Stops and joins both windows' workers (at shutdown); idempotent.
     void StopWorkers();

@@ -360,34 +360,27 @@ void PrintTo(const Call& call, std::ostream* os) {
     *os << ")";
 }
 
-struct FakeController {
+// Records each switch under the name of the operation the real object runs
+// for it (AcquisitionController's or SpectrumPair's).
+struct RecordingSwitch final : ISourceSwitch {
+    RecordingSwitch(std::vector<Call>* log, std::string audio, std::string sine, std::string noise)
+        : log(log), audio(std::move(audio)), sine(std::move(sine)), noise(std::move(noise)) {}
+    void SwitchToAudio() override { log->push_back({audio, {}}); }
+    void SwitchToSine(float la, float lf, float ra, float rf) override { log->push_back({sine, {la, lf, ra, rf}}); }
+    void SwitchToNoise(double lv, double lm, double rv, double rm) override {
+        log->push_back({noise, {lv, lm, rv, rm}});
+    }
     std::vector<Call>* log;
-    void UseAudioSource() { log->push_back({"controller.UseAudioSource", {}}); }
-    void UseSineSource(float la, float lf, float ra, float rf) {
-        log->push_back({"controller.UseSineSource", {la, lf, ra, rf}});
-    }
-    void UseNoiseSource(double lv, double lm, double rv, double rm) {
-        log->push_back({"controller.UseNoiseSource", {lv, lm, rv, rm}});
-    }
-};
-
-struct FakePair {
-    std::vector<Call>* log;
-    void UseAudioSources() { log->push_back({"pair.UseAudioSources", {}}); }
-    void UseSineSources(float la, float lf, float ra, float rf) {
-        log->push_back({"pair.UseSineSources", {la, lf, ra, rf}});
-    }
-    void UseNoiseSources(double lv, double lm, double rv, double rm) {
-        log->push_back({"pair.UseNoiseSources", {lv, lm, rv, rm}});
-    }
+    std::string audio, sine, noise;
 };
 
 class ApplyTest : public DialogTest {
 protected:
     std::vector<Call> Apply() {
         std::vector<Call> log;
-        FakeController controller{&log};
-        FakePair pair{&log};
+        RecordingSwitch controller(&log, "controller.UseAudioSource", "controller.UseSineSource",
+                                   "controller.UseNoiseSource");
+        RecordingSwitch pair(&log, "pair.UseAudioSources", "pair.UseSineSources", "pair.UseNoiseSources");
         ApplySavedChoice(*dialog, controller, pair);
         return log;
     }
