@@ -5,6 +5,10 @@
 
 #include "drawing/TextRoom.h"
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -239,21 +243,43 @@ wxSize BuiltFrame::ContentMinimum() {
 }
 
 void BuiltFrame::HoldContentMinimum() {
+    const wxSize content = ContentMinimum();
+#ifdef __WXGTK__
+    // GTK keeps a window at least as large as its widgets need and tells
+    // the window manager or compositor that size as the window's minimum.
+    // Asked of the box that holds the menu bar and the client area (the
+    // client area itself is the toolkit's and ignores such requests), it
+    // adds the title bar and the shadows it draws with client-side
+    // decorations, in the units of the hint (on Wayland it then leaves the
+    // shadows out of it): the decorations are measured by GTK itself,
+    // whoever draws them, and the window grows to the request by itself.
+    int menuHeight = 0;
+    if (wxMenuBar* bar = GetMenuBar()) gtk_widget_get_preferred_height(bar->m_widget, &menuHeight, nullptr);
+    int requestedWidth = 0, requestedHeight = 0;
+    gtk_widget_get_size_request(m_mainWidget, &requestedWidth, &requestedHeight);
+    if (requestedWidth != content.x || requestedHeight != content.y + menuHeight)
+        gtk_widget_set_size_request(m_mainWidget, content.x, content.y + menuHeight);
+#endif
     const wxSize client = GetClientSize();
     // Iconised, the client area is empty and says nothing about decorations.
     if (IsIconized() || client.x <= 0 || client.y <= 0) return;
-    // Everything around the client area: the menu bar, and the title bar,
-    // borders and shadows of whoever draws them (the window manager, or GTK
-    // itself with client-side decorations, where they are part of the
-    // window's own size). GetSize() and the size hints use the same frame of
-    // reference, so their difference is what the hints must add.
+    // The toolkit's own limit, for sizes set through it: everything around
+    // the client area as it stands (the menu bar, and the window manager's
+    // frame where the toolkit knows it).
     const wxSize decorations = GetSize() - client;
-    const wxSize content = ContentMinimum();
     const wxSize needed(std::max(kLeastWidth, content.x + decorations.x),
                         std::max(kLeastHeight, content.y + decorations.y));
     if (needed != GetMinSize()) SetSizeHints(needed, wxDefaultSize);
+    // Grown here before the window is first shown, so it is centred at its
+    // real size. Once shown, GTK grows it to the request by itself (and
+    // there, with client-side decorations on X11, a size set through the
+    // toolkit leaves the decorations out, so setting it would overshoot).
+    bool mayGrow = true;
+#ifdef __WXGTK__
+    mayGrow = !IsShown();
+#endif
     const wxSize current = GetSize();
-    if (needed.x > current.x || needed.y > current.y)
+    if (mayGrow && (needed.x > current.x || needed.y > current.y))
         SetSize(wxSize(std::max(needed.x, current.x), std::max(needed.y, current.y)));
 }
 
