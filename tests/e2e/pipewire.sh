@@ -129,15 +129,17 @@ _pw_tree() {
 }
 
 pw_kill() {
+  # The daemons first, all at once: had the tone stopped first, the sink
+  # would have played silence into the picture before the crash.
+  local p
+  for p in "${PW_PIDS[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+  for p in "${PW_PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
+  PW_PIDS=()
   if [ -n "$PW_TONE_PID" ]; then
     kill $(_pw_tree "$PW_TONE_PID") 2>/dev/null || true
     wait "$PW_TONE_PID" 2>/dev/null || true
     PW_TONE_PID=""
   fi
-  local p
-  for p in "${PW_PIDS[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-  for p in "${PW_PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
-  PW_PIDS=()
   rm -rf "$PW_WORK/run/pulse" "$PW_WORK/run/bus" "$PW_WORK/run"/pipewire-0*
 }
 

@@ -54,16 +54,8 @@ done
 
 pw_kill
 sleep 2.5
-measure_trace "$OUT/pipewire_${MODE}_gone" || true
-if period_of 2; then
-  echo "$MODE: while the session is gone the trace holds tone A's picture"
-elif [ "$MODE" = pulse ]; then
-  echo "the trace did not hold tone A's picture while the sound server was gone"; exit 1
-else
-  # PipeWire's ALSA plugin reports the lost server as an overrun first; what
-  # the screen shows meanwhile is the engine's matter, not this test's.
-  echo "$MODE: while the session is gone the trace does not hold tone A's picture"
-fi
+measure_trace "$OUT/pipewire_${MODE}_gone"
+period_of 2 || { echo "the trace did not hold tone A's picture while the sound server was gone"; exit 1; }
 
 pw_start || { echo "the PipeWire session did not start again"; exit 1; }
 back=$(now)
