@@ -3,6 +3,12 @@
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
 
+#include "drawing/TextRoom.h"
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -29,31 +35,21 @@ void AddNested(wxGridBagSizer* sizer, wxSizer* nested, int row, int col) {
     sizer->Add(nested, wxGBPosition(row, col), kOneCell, wxEXPAND, 5);
 }
 
-// The fixed widths suit the Windows control metrics. Where the native
-// control needs more room (GTK's spin buttons put both arrows side by side,
-// its combo boxes have wide padding) the width grows to the native minimum,
-// so the arrows stay clickable and the unit texts stay readable.
-void NoNarrowerThanNative(wxWindow* control) {
-    const wxSize requested = control->GetMinSize();
-    const int native = control->GetBestSize().x;
-    if (requested.x != wxDefaultCoord && requested.x < native)
-        control->SetMinSize(wxSize(native, requested.y));
-}
-
 wxChoice* NewChoice(wxWindow* parent, const wxSize& size,
                     std::initializer_list<const char*> items, int selection) {
     wxArrayString texts;
     for (const char* item : items) texts.Add(wxString::FromUTF8(item));
     auto* choice = new wxChoice(parent, wxID_ANY, wxDefaultPosition, size, texts, 0);
     choice->SetSelection(selection);
-    NoNarrowerThanNative(choice);
+    textroom::KeepTextWhole(choice);
     return choice;
 }
 
 wxSpinCtrl* NewSpin(wxWindow* parent, int min, int max, int initial) {
     auto* spin = new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                 wxSize(100, -1), wxSP_ARROW_KEYS, min, max, initial);
-    NoNarrowerThanNative(spin);
+    // GTK's spin buttons put both arrows beside the digits: wider than 100.
+    textroom::KeepTextWhole(spin);
     return spin;
 }
 
@@ -65,7 +61,9 @@ wxStaticText* NewText(wxWindow* parent, const wxString& label) {
 }
 
 wxButton* NewButton(wxWindow* parent, const wxString& label, const wxSize& size) {
-    return new wxButton(parent, wxID_ANY, label, wxDefaultPosition, size, 0);
+    auto* button = new wxButton(parent, wxID_ANY, label, wxDefaultPosition, size, 0);
+    textroom::KeepTextWhole(button);
+    return button;
 }
 
 // Binds or unbinds one handler with `handler` as the handling object.
@@ -83,7 +81,7 @@ void Route(bool connect, wxEvtHandler* source, const EventTag& type, Method meth
 BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                        const wxPoint& pos, const wxSize& size, long style)
     : wxFrame(parent, id, title, pos, size, style, wxT("frame")) {
-    SetSizeHints(wxSize(800, 553), wxDefaultSize);
+    SetSizeHints(wxSize(kLeastWidth, kLeastHeight), wxDefaultSize);
 
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
     wxGridBagSizer* controlsSizer = NewGridBag(0, 0, wxBOTH);
@@ -220,14 +218,19 @@ BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     menuBar->Append(mainMenu, wxT("Menu"));
     SetMenuBar(menuBar);
 
-    GrowToShowContent(mainSizer);
+    // Before the window is shown the decorations count as the toolkit
+    // guesses them; the size events after showing correct the guess.
+    HoldContentMinimum();
+    Bind(wxEVT_SIZE, &BuiltFrame::OnFrameSize, this);
 
     Centre(wxBOTH);
 
     ConnectHandlers(true);
 }
 
-void BuiltFrame::GrowToShowContent(wxSizer* mainSizer) {
+wxSize BuiltFrame::ContentMinimum() {
+    wxSizer* mainSizer = GetSizer();
+    mainSizer->GetMinSize();  // brings every item's minimum up to date
     // The box sizer's own minimum is inflated by the equal proportions of its
     // three rows, so add up the rows' minimum heights instead.
     wxSize content(0, 0);
@@ -236,21 +239,62 @@ void BuiltFrame::GrowToShowContent(wxSizer* mainSizer) {
         content.x = std::max(content.x, row.x);
         content.y += row.y;
     }
-    const wxSize needed = ClientToWindowSize(content);
-    // The minimum never lets the box sizer squeeze the screen panel below its
-    // 450 px height or cut off a row.
-    const wxSize minimum = GetMinSize();
-    SetSizeHints(wxSize(std::max(minimum.x, needed.x), std::max(minimum.y, needed.y)), wxDefaultSize);
+    return content;
+}
+
+void BuiltFrame::HoldContentMinimum() {
+    const wxSize content = ContentMinimum();
+#ifdef __WXGTK__
+    // GTK keeps a window at least as large as its widgets need and tells
+    // the window manager or compositor that size as the window's minimum.
+    // Asked of the box that holds the menu bar and the client area (the
+    // client area itself is the toolkit's and ignores such requests), it
+    // adds the title bar and the shadows it draws with client-side
+    // decorations, in the units of the hint (on Wayland it then leaves the
+    // shadows out of it): the decorations are measured by GTK itself,
+    // whoever draws them, and the window grows to the request by itself.
+    int menuHeight = 0;
+    if (wxMenuBar* bar = GetMenuBar()) gtk_widget_get_preferred_height(bar->m_widget, &menuHeight, nullptr);
+    int requestedWidth = 0, requestedHeight = 0;
+    gtk_widget_get_size_request(m_mainWidget, &requestedWidth, &requestedHeight);
+    if (requestedWidth != content.x || requestedHeight != content.y + menuHeight)
+        gtk_widget_set_size_request(m_mainWidget, content.x, content.y + menuHeight);
+#endif
+    const wxSize client = GetClientSize();
+    // Iconised, the client area is empty and says nothing about decorations.
+    if (IsIconized() || client.x <= 0 || client.y <= 0) return;
+    // The toolkit's own limit, for sizes set through it: everything around
+    // the client area as it stands (the menu bar, and the window manager's
+    // frame where the toolkit knows it).
+    const wxSize decorations = GetSize() - client;
+    const wxSize needed(std::max(kLeastWidth, content.x + decorations.x),
+                        std::max(kLeastHeight, content.y + decorations.y));
+    if (needed != GetMinSize()) SetSizeHints(needed, wxDefaultSize);
+    // Grown here before the window is first shown, so it is centred at its
+    // real size. Once shown, GTK grows it to the request by itself (and
+    // there, with client-side decorations on X11, a size set through the
+    // toolkit leaves the decorations out, so setting it would overshoot).
+    bool mayGrow = true;
+#ifdef __WXGTK__
+    mayGrow = !IsShown();
+#endif
     const wxSize current = GetSize();
-    if (needed.x > current.x || needed.y > current.y) {
+    if (mayGrow && (needed.x > current.x || needed.y > current.y))
         SetSize(wxSize(std::max(needed.x, current.x), std::max(needed.y, current.y)));
-        Layout();
-    }
+}
+
+void BuiltFrame::OnFrameSize(wxSizeEvent& event) {
+    event.Skip();  // the toolkit lays the sizers out
+    // Decorations are known only once the window is on the screen, and they
+    // change when it is shown, (un)maximised or decorated anew: each of
+    // these comes with a size event.
+    HoldContentMinimum();
 }
 
 BuiltFrame::~BuiltFrame() {
     // The child windows still exist here: the toolkit destroys them only in
     // the base class destructor.
+    Unbind(wxEVT_SIZE, &BuiltFrame::OnFrameSize, this);
     ConnectHandlers(false);
 }
 

@@ -117,11 +117,22 @@ public:
     virtual void OnSignalSourceMenu(wxCommandEvent& event) { event.Skip(); }
 
 private:
-    // Raises the minimum size (800 x 553 at least) and enlarges the frame
-    // (never shrinks it) when the native control metrics make the content
-    // taller or wider, so no size the user can choose squeezes the screen
-    // panel or cuts off the readout row.
-    void GrowToShowContent(wxSizer* mainSizer);
+    // The smallest size ever allowed, whatever the content.
+    static constexpr int kLeastWidth = 800;
+    static constexpr int kLeastHeight = 553;
+
+    // The client area the three rows need at their minimum.
+    wxSize ContentMinimum();
+
+    // Makes the minimum size what the content needs plus what the
+    // decorations take, measured on the window as it is now (never a
+    // constant: they differ between window managers, client-side
+    // decorations, themes and fonts), and enlarges the frame (never shrinks
+    // it) to that minimum. So no size the user or the window manager
+    // chooses squeezes the screen panel below 450 px or cuts off a control
+    // or the readout row.
+    void HoldContentMinimum();
+    void OnFrameSize(wxSizeEvent& event);
 
     // Binds (connect == true) or unbinds every handler, always in the same
     // order, so the constructor and destructor cannot drift apart.

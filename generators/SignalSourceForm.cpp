@@ -2,6 +2,10 @@
 
 #include <wx/gbsizer.h>
 
+#include "drawing/TextRoom.h"
+
+#include <algorithm>
+
 namespace {
 
 wxGridBagSizer* MakeGridBagSizer() {
@@ -12,6 +16,9 @@ wxGridBagSizer* MakeGridBagSizer() {
 }
 
 const wxGBSpan kOneCell(1, 1);
+
+// The lists' width when their items need no more.
+const wxSize kListSize(110, -1);
 
 }  // namespace
 
@@ -49,12 +56,12 @@ SignalSourceForm::SignalSourceForm(wxWindow* parent, const wxString& title, cons
 
     frequencyChoice = new wxChoice(this, wxID_ANY);
     frequencyChoice->SetSelection(0);
-    frequencyChoice->SetMinSize(wxSize(110, -1));
+    frequencyChoice->SetMinSize(kListSize);
     parameterSizer->Add(frequencyChoice, wxGBPosition(2, 2), kOneCell, wxALL, 5);
 
     amplitudeChoice = new wxChoice(this, wxID_ANY);
     amplitudeChoice->SetSelection(0);
-    amplitudeChoice->SetMinSize(wxSize(110, -1));
+    amplitudeChoice->SetMinSize(kListSize);
     parameterSizer->Add(amplitudeChoice, wxGBPosition(1, 2), kOneCell, wxALL, 5);
 
     signalTypeLabel = new wxStaticText(this, wxID_ANY, wxT("Signal Type"));
@@ -64,13 +71,13 @@ SignalSourceForm::SignalSourceForm(wxWindow* parent, const wxString& title, cons
     const wxString typeItems[] = {wxT("Sinusoidal"), wxT("Gaussian Noise"), wxT("PWM")};
     signalTypeChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, WXSIZEOF(typeItems), typeItems);
     signalTypeChoice->SetSelection(0);
-    signalTypeChoice->SetMinSize(wxSize(110, -1));
+    signalTypeChoice->SetMinSize(kListSize);
     parameterSizer->Add(signalTypeChoice, wxGBPosition(0, 2), kOneCell, wxALL, 5);
 
     mainSizer->Add(parameterSizer, wxGBPosition(2, 0), kOneCell, wxEXPAND, 5);
 
     SetSizer(mainSizer);
-    Layout();
+    KeepTextsWhole();
     Centre(wxBOTH);
 
     // Dynamic connections, so the derived class's overrides receive the events.
@@ -83,6 +90,17 @@ SignalSourceForm::SignalSourceForm(wxWindow* parent, const wxString& title, cons
     frequencyChoice->Bind(wxEVT_CHOICE, &SignalSourceForm::OnFrequencyChoice, this);
     amplitudeChoice->Bind(wxEVT_CHOICE, &SignalSourceForm::OnAmplitudeChoice, this);
     signalTypeChoice->Bind(wxEVT_CHOICE, &SignalSourceForm::OnSignalTypeChoice, this);
+}
+
+void SignalSourceForm::KeepTextsWhole() {
+    for (wxChoice* list : {signalTypeChoice, amplitudeChoice, frequencyChoice}) textroom::KeepTextWhole(list, kListSize);
+    // The dialog keeps its size unless its content needs more (it has no
+    // resize border: the user cannot make room).
+    const wxSize needed = GetSizer()->GetMinSize();
+    const wxSize client = GetClientSize();
+    if (needed.x > client.x || needed.y > client.y)
+        SetClientSize(wxSize(std::max(needed.x, client.x), std::max(needed.y, client.y)));
+    Layout();
 }
 
 SignalSourceForm::~SignalSourceForm() {

@@ -25,6 +25,11 @@ public:
     wxStaticText* signalTypeLabel;
     wxChoice* signalTypeChoice;
 
+    // Widens the three lists (110 px at least) where their items' text needs
+    // more, and the dialog where its content then needs more. For after the
+    // items or labels change.
+    void KeepTextsWhole();
+
 protected:
     virtual void OnDialogActivate(wxActivateEvent& event) { event.Skip(); }
     virtual void OnDialogClose(wxCloseEvent& event) { event.Skip(); }

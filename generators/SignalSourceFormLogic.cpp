@@ -53,6 +53,7 @@ void SignalSourceFormLogic::UpdateSignalType() {
     }
     amplitudeChoice->SetSelection(0);
     frequencyChoice->SetSelection(0);
+    KeepTextsWhole();  // new items and labels: lay the dialog out again
 }
 
 void SignalSourceFormLogic::ShowParameterLabels(int type) {

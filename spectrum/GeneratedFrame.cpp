@@ -3,6 +3,8 @@
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
 
+#include "drawing/TextRoom.h"
+
 GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, size, wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL,
               wxASCII_STR(wxFrameNameStr)) {
@@ -39,6 +41,7 @@ GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
     scalingChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(50, -1), WXSIZEOF(scalingItems),
                                  scalingItems, 0);
     scalingChoice->SetSelection(2);
+    textroom::KeepTextWhole(scalingChoice);  // 50 px unless "0.5" needs more
     controlSizer->Add(scalingChoice, wxGBPosition(0, 24), oneCell, 0, 5);
 
     const wxString maxFrequencyItems[] = {wxT("5000"),  wxT("10000"), wxT("15000"),

@@ -2,13 +2,20 @@
 #pragma once
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/evtloop.h>
 #include <wx/utils.h>
 
 #include <chrono>
 #include <functional>
 #include <thread>
+
+#include <gtest/gtest.h>
+
+#include "drawing/TextRoom.h"
 
 namespace guitest {
 
@@ -45,6 +52,27 @@ inline void SelectChoice(wxChoice* choice, int item) {
     event.SetEventObject(choice);
     event.SetInt(item);
     choice->GetEventHandler()->ProcessEvent(event);
+}
+
+// Checks that `control`, as laid out, shows its whole text at the font in
+// force: choices and spin controls at least as wide as their widest item or
+// number needs, buttons with room for their label, static texts at their
+// text's full size.
+inline void ExpectTextWhole(wxWindow* control) {
+    const wxSize size = control->GetSize();
+    const std::string name = wxString(control->GetClassInfo()->GetClassName()).ToStdString() + " \"" +
+                             control->GetLabel().ToStdString() + "\"";
+    if (wxDynamicCast(control, wxChoice) || wxDynamicCast(control, wxSpinCtrl)) {
+        EXPECT_GE(size.x, control->GetBestSize().x) << name;
+    } else if (wxDynamicCast(control, wxButton)) {
+        const wxSize needed = textroom::RoomFor(control).needed;
+        EXPECT_GE(size.x, needed.x) << name;
+        EXPECT_GE(size.y, needed.y) << name;
+    } else if (wxDynamicCast(control, wxStaticText)) {
+        const wxSize best = control->GetBestSize();
+        EXPECT_GE(size.x, best.x) << name;
+        EXPECT_GE(size.y, best.y) << name;
+    }
 }
 
 }  // namespace guitest

@@ -183,6 +183,39 @@ TEST_F(DialogTest, ModalOkayStoresAndNextOpeningShowsIt) {
     EXPECT_EQ(dialog->savedSignalType, 1);
 }
 
+// Shown as for the user, with either type's lists and labels: every text is
+// whole at the font in force, inside the dialog, and nothing overlaps.
+TEST_F(DialogTest, EveryTextIsWholeAndInsideTheDialog) {
+    Open();
+    SelectSource(1);
+    dialog->Show();
+    for (int type : {1, 0}) {
+        SCOPED_TRACE(type);
+        guitest::SelectChoice(dialog->signalTypeChoice, type);
+        guitest::Pump(100);
+        const wxSize client = dialog->GetClientSize();
+        std::vector<wxWindow*> children(dialog->GetChildren().begin(), dialog->GetChildren().end());
+        for (size_t i = 0; i < children.size(); ++i) {
+            guitest::ExpectTextWhole(children[i]);
+            const wxRect r = children[i]->GetRect();
+            EXPECT_GE(r.x, 0);
+            EXPECT_GE(r.y, 0);
+            EXPECT_LE(r.GetRight(), client.x - 1) << children[i]->GetLabel();
+            EXPECT_LE(r.GetBottom(), client.y - 1) << children[i]->GetLabel();
+            for (size_t j = i + 1; j < children.size(); ++j)
+                EXPECT_FALSE(r.Intersects(children[j]->GetRect()))
+                    << children[i]->GetLabel() << " overlaps " << children[j]->GetLabel();
+        }
+    }
+    // The lists keep at least their requested width, and the dialog at least
+    // its requested size.
+    for (wxChoice* list : {dialog->signalTypeChoice, dialog->amplitudeChoice, dialog->frequencyChoice})
+        EXPECT_GE(list->GetSize().x, 110);
+    EXPECT_GE(dialog->GetSize().x, 334);
+    EXPECT_GE(dialog->GetSize().y, 355);
+    dialog->Hide();
+}
+
 TEST_F(DialogTest, SourceChoiceEnablesListsAndOkay) {
     Open();
     SelectSource(1);

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <wx/display.h>
 #include <wx/gbsizer.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,6 +39,16 @@ std::vector<std::string> Items(const wxChoice* choice) {
     for (unsigned i = 0; i < choice->GetCount(); ++i)
         items.push_back(choice->GetString(i).ToStdString());
     return items;
+}
+
+// The runs at larger interface fonts really have them (a font that GTK did
+// not pick up would make them repeat the default run).
+TEST(BuiltFrameLayout, FontInForce) {
+    const char* points = std::getenv("OSC_EXPECT_FONT_POINTS");
+    if (points == nullptr) return;  // the default run: whatever the desktop has
+    EXPECT_EQ(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize(), std::atoi(points));
+    FrameHolder<BuiltFrame> f;
+    EXPECT_EQ(f->leftSlopeText->GetFont().GetPointSize(), std::atoi(points));
 }
 
 TEST(BuiltFrameLayout, ChoicesStartWithTheirItemsAndSelection) {
@@ -321,11 +334,9 @@ TEST(BuiltFrameLayout, ShownWindowHasNoOverlapOrClipping) {
         EXPECT_LE(r.GetBottom(), client.y - 1);
         for (size_t j = i + 1; j < children.size(); ++j)
             EXPECT_FALSE(r.Intersects(children[j]->GetRect())) << "overlaps #" << j;
-        // Value controls are never narrower than the native control needs
-        // (otherwise GTK hides a spin arrow or elides the unit text).
-        if (wxDynamicCast(children[i], wxChoice) || wxDynamicCast(children[i], wxSpinCtrl)) {
-            EXPECT_GE(r.width, children[i]->GetBestSize().x);
-        }
+        // No control is smaller than its text needs at the font in force
+        // (otherwise GTK hides a spin arrow or elides a choice's text).
+        guitest::ExpectTextWhole(children[i]);
     }
 
     const wxWindow* leftBlock[] = {f->leftSlopeText, f->leftOnOffButton, f->leftVerticalSizeText};
@@ -340,6 +351,8 @@ TEST(BuiltFrameLayout, ShownWindowHasNoOverlapOrClipping) {
                               static_cast<wxWindow*>(f->rightVoltReadout)})
         EXPECT_GT(w->GetRect().y, screen.GetBottom());
     EXPECT_LT(f->leftVoltReadout->GetRect().GetRight(), f->rightTimeCaption->GetRect().x);
+    // "Off" fits the requested 45 x 23 at the usual desktop fonts (the
+    // window tests also run at 11 and 12 points).
     EXPECT_EQ(f->leftOnOffButton->GetSize(), wxSize(45, 23));
 }
 
@@ -367,6 +380,18 @@ TEST(BuiltFrameLayout, SizeLimitsHoldWhenResized) {
         EXPECT_LE(w->GetRect().GetRight(), f->GetClientSize().x - 1);
     }
     EXPECT_LT(f->rightSlopeText->GetRect().GetRight(), f->GetClientSize().x);
+
+    // The minimum is the rows' need plus everything around the client area
+    // (here, without a window manager, the menu bar), as measured on the
+    // shown window.
+    wxSize rows(0, 0);
+    for (wxSizerItem* item : f->GetSizer()->GetChildren()) {
+        rows.x = std::max(rows.x, item->GetMinSizeWithBorder().x);
+        rows.y += item->GetMinSizeWithBorder().y;
+    }
+    const wxSize around = f->GetSize() - f->GetClientSize();
+    EXPECT_GT(around.y, 0) << "the menu bar";
+    EXPECT_EQ(minimum, wxSize(std::max(800, rows.x + around.x), std::max(553, rows.y + around.y)));
 
     const wxRect area = wxDisplay(f.frame).GetClientArea();
     f->SetSize(area.width, area.height);

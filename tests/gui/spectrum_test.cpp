@@ -97,7 +97,12 @@ TEST(GeneratedFrameLayout, ControlRowTextsOrderAndDefaultClose) {
     EXPECT_EQ(frame->GetMinSize(), wxSize(600, 400));
     EXPECT_EQ(frame->captionText->GetLabel(), "Frequency: ");
     EXPECT_EQ(frame->readoutText->GetLabel(), " 000.0");
-    EXPECT_EQ(frame->scalingChoice->GetSize().x, 50);
+    // 50 px, or its best width where "0.5" and the arrow need more (GTK's
+    // theme does at every font).
+    EXPECT_GE(frame->scalingChoice->GetSize().x, 50);
+    frame->Show();
+    guitest::Pump(50);
+    for (wxWindow* control : frame->GetChildren()) guitest::ExpectTextWhole(control);
     EXPECT_EQ(frame->modeChoice->GetStringSelection(), "FFT");
     EXPECT_EQ(frame->scalingChoice->GetStringSelection(), "1");
     EXPECT_EQ(frame->maxFrequencyChoice->GetStringSelection(), "5000");

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The main window's minimum size under a real window manager, with the title
+# bar drawn by the window manager ("wm") or by GTK itself ("csd": GTK_CSD=1,
+# as GNOME does; GTK draws its own title bar and shadows only under a
+# compositing window manager that knows _GTK_FRAME_EXTENTS, so this runs
+# metacity, which composites).
+#   min_size_test.sh APP LAYOUT_CHECK WM_CLOSE MODE OUT
+# The window is asked to become 300 x 300 (xdotool windowsize: the window
+# manager applies the size hints); it must stay at its declared minimum, and
+# a screenshot of it must show the screen panel 450 px high, the readout row
+# and the right channel's last controls whole. Then the window manager's
+# close request ends the process with status 0.
+set -euo pipefail
+APP="$1"; CHECK="$2"; WM_CLOSE="$3"; MODE="$4"; OUT="$5"
+source "$(dirname "$0")/lib.sh"
+
+command -v metacity >/dev/null || { echo "metacity is missing (scripts/install-deps installs it)"; exit 1; }
+use_missing_device
+export XDG_RUNTIME_DIR="$HOME/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+case "$MODE" in
+  wm) unset GTK_CSD || true ;;
+  csd) export GTK_CSD=1 ;;
+  *) echo "mode: wm or csd"; exit 2 ;;
+esac
+
+# A session bus of its own: metacity and GTK look for one.
+bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+export DBUS_SESSION_BUS_ADDRESS="$(echo "$bus" | sed -n 1p)"
+bus_pid="$(echo "$bus" | sed -n 2p)"
+wm_pid=""; pid=""
+cleanup() {
+  for p in $pid $wm_pid $bus_pid; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+metacity --replace --sm-disable >"$OUT/min_size_$MODE.metacity.log" 2>&1 & wm_pid=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "metacity did not start"; exit 1; }
+
+"$APP" & pid=$!
+confirm_message_box 20 || { echo "no start-failure message"; exit 1; }
+main=$(wait_window "Oscilloscope" 20) || { echo "main window did not appear"; exit 1; }
+sleep 1
+
+# l r t b: the shadows (and title bar) GTK draws inside the X window.
+extents=$(xprop -id "$main" _GTK_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',')
+if [ "$MODE" = csd ] && [ -z "$extents" ]; then
+  echo "GTK did not draw the decorations itself (no _GTK_FRAME_EXTENTS)"; exit 1
+fi
+[ "$MODE" = wm ] && [ -n "$extents" ] && { echo "unexpected client-side decorations"; exit 1; }
+read -r left right top bottom <<<"${extents:-0 0 0 0}"
+
+hint() { xprop -id "$main" WM_NORMAL_HINTS | sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p'; }
+geometry() { xwininfo -id "$main" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+  /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'; }
+
+xdotool windowsize "$main" 300 300
+sleep 1.5
+read -r min_w min_h <<<"$(hint)"
+read -r x y w h <<<"$(geometry)"
+echo "$MODE: minimum ${min_w} x ${min_h} (X window, shadows included: $left $right $top $bottom); asked 300 x 300, got $w x $h"
+[ "$w" -eq "$min_w" ] && [ "$h" -eq "$min_h" ] || { echo "the window is not at its minimum"; exit 1; }
+
+# The window's content, without the shadows.
+cx=$((x + left)); cy=$((y + top)); cw=$((w - left - right)); ch=$((h - top - bottom))
+echo "$MODE: the window's content at the minimum: $cw x $ch"
+import -window root "$OUT/min_size_$MODE.png"
+convert "$OUT/min_size_$MODE.png" -crop "${cw}x${ch}+${cx}+${cy}" +repage "$OUT/min_size_$MODE.ppm"
+report=$("$CHECK" "$OUT/min_size_$MODE.ppm") || { echo "$report"; echo "no screen panel"; exit 1; }
+echo "$report"
+check_layout "$cw" "$ch"
+
+"$WM_CLOSE" "Oscilloscope"
+status=0
+wait "$pid" || status=$?
+pid=""
+echo "exit status $status"
+[ "$status" -eq 0 ] || { echo "expected exit status 0"; exit 1; }

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Capture through PipeWire, as on a current desktop, and its restart: a
+# private PipeWire session (pipewire.sh: pipewire, wireplumber,
+# pipewire-pulse, its own D-Bus session bus and runtime directory) plays
+# tone A (2000 Hz, 30 mV: half the 1 ms screen per period) into a null sink
+# whose monitor the program captures, through ALSA's pulse plugin ("pulse")
+# or PipeWire's own ALSA plugin ("alsa"). The whole session is killed (the
+# trace holds its last picture) and started again playing tone B (3000 Hz: a
+# third of the screen per period), which must reach the screen without any
+# user action; closing the window must end the process with status 0.
+#   pipewire_test.sh APP TRACE_CHECK WM_CLOSE MODE OUT
+set -euo pipefail
+APP="$1"; CHECK="$2"; WM_CLOSE="$3"; MODE="$4"; OUT="$5"
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/pipewire.sh"
+
+for tool in pipewire wireplumber pipewire-pulse dbus-daemon pactl; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps installs it)"; exit 1; }
+done
+work="$(mktemp -d)"
+pw_setup "$work" "$MODE"
+unset ALSA_CONFIG_PATH DBUS_SESSION_BUS_ADDRESS || true
+pid=""
+cleanup() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  pw_cleanup
+  cp "$work/session.log" "$OUT/pipewire_$MODE.session.log" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
+period_of() { awk -v p="$(report_value period)" -v w="$panel_width" -v n="$1" \
+  'BEGIN { exit (p != "" && p > w / n * 0.97 && p < w / n * 1.03) ? 0 : 1 }'; }
+
+pw_tone 3000 0.03 >/dev/null  # made now, so that sox is not in the timing
+pw_start || { echo "the PipeWire session did not start"; exit 1; }
+pw_play 2000 0.03
+pw_wait_signal || { echo "the sink's monitor delivers nothing"; exit 1; }
+
+"$APP" & pid=$!
+wait_window "Oscilloscope" 30 >/dev/null || { echo "main window did not appear"; exit 1; }
+if find_message_box >/dev/null; then echo "unexpected start-failure message: the device did not open"; exit 1; fi
+seen=""
+for _ in $(seq 1 40); do
+  if measure_trace "$OUT/pipewire_${MODE}_a" >/dev/null; then
+    panel_width=$(echo "$report" | awk '$1 == "panel" { print $4 }')
+    period_of 2 && { seen=1; break; }
+  fi
+  sleep 0.1
+done
+[ -n "$seen" ] || { measure_trace "$OUT/pipewire_${MODE}_a" || true; echo "tone A not on the screen"; exit 1; }
+
+pw_kill
+sleep 2.5
+measure_trace "$OUT/pipewire_${MODE}_gone"
+period_of 2 || { echo "the trace did not hold tone A's picture while the sound server was gone"; exit 1; }
+
+pw_start || { echo "the PipeWire session did not start again"; exit 1; }
+back=$(now)
+pw_play 3000 0.03
+seen=""
+for _ in $(seq 1 60); do
+  if measure_trace "$OUT/pipewire_${MODE}_b" >/dev/null && period_of 3; then seen=$(since "$back"); break; fi
+  sleep 0.1
+done
+[ -n "$seen" ] || { measure_trace "$OUT/pipewire_${MODE}_b" || true; echo "tone B did not reach the screen"; exit 1; }
+echo "$MODE: PipeWire session back -> tone B on the screen after ${seen} s"
+
+"$WM_CLOSE" "Oscilloscope"
+status=0
+wait "$pid" || status=$?
+pid=""
+echo "exit status $status"
+[ "$status" -eq 0 ] || { echo "expected exit status 0"; exit 1; }
