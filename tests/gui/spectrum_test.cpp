@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "spectrum/SpectrumPair.h"
+#include "support/Fakes.h"
 
 namespace {
 
@@ -28,15 +29,7 @@ void RunLoop(int ms) { guitest::Pump(ms); }
 
 bool RunLoopUntil(const std::function<bool()>& done, int ms = 5000) { return guitest::PumpUntil(done, ms); }
 
-// Counts the worker's fetches and hands out nothing.
-class CountingProvider : public ISingleChannelDataProvider {
-public:
-    IDataResponse* GetSamples(int) override {
-        ++calls;
-        return nullptr;
-    }
-    std::atomic<int> calls{0};
-};
+using testsupport::CountingProvider;
 
 class SpectrumPairTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "acquisition/AcquisitionController.h"
 #include "acquisition/ChannelPlot.h"
 #include "acquisition/EngineReady.h"
+#include "support/Fakes.h"
 
 namespace {
 
@@ -17,36 +18,26 @@ struct Journal {
     std::vector<std::string> events;
 };
 
-class FakeBlock final : public IDataResponse {
-public:
-    FakeBlock(Journal* journal, std::string name, std::vector<double> values)
-        : journal(journal), name(std::move(name)), values(std::move(values)) {}
-    int size() override { return static_cast<int>(values.size()); }
-    double operator[](int i) override { return values.at(static_cast<std::size_t>(i)); }
-    void Destroy() override {
-        journal->events.push_back("destroy " + name);
-        delete this;
-    }
-
-private:
-    Journal* journal;
-    std::string name;
-    std::vector<double> values;
-};
-
 class FakeDualProvider final : public IDualChannelDataProvider {
 public:
     explicit FakeDualProvider(Journal* journal) : journal(journal) {}
     ResponsePair* GetSamples(IDataRequest* left, IDataRequest* right) override {
         requests.push_back({left->GetTimeBase(), left->GetThreshold(), right->GetTimeBase(), right->GetThreshold()});
-        if (!nextLeft.empty() || deliverEmpty) responses->left = new FakeBlock(journal, "left", nextLeft);
-        if (!nextRight.empty() || deliverEmpty) responses->right = new FakeBlock(journal, "right", nextRight);
+        if (!nextLeft.empty() || deliverEmpty) responses->left = Make("left", nextLeft);
+        if (!nextRight.empty() || deliverEmpty) responses->right = Make("right", nextRight);
         return responses;
+    }
+    // Kept here after their release, which the journal records.
+    IDataResponse* Make(const std::string& name, const std::vector<double>& values) {
+        blocks.push_back(std::make_unique<testsupport::ValuesBlock>(
+            values, [journal = journal, name] { journal->events.push_back("destroy " + name); }));
+        return blocks.back().get();
     }
     void SetLeftSlope(bool positive) override { slopes.push_back(positive ? "L+" : "L-"); }
     void SetRightSlope(bool positive) override { slopes.push_back(positive ? "R+" : "R-"); }
 
     Journal* journal;
+    std::vector<std::unique_ptr<testsupport::ValuesBlock>> blocks;
     std::vector<double> nextLeft, nextRight;
     bool deliverEmpty = false;
     std::vector<std::vector<double>> requests;

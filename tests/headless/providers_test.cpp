@@ -6,17 +6,12 @@
 #include "acquisition/EngineReady.h"
 #include "acquisition/Providers.h"
 #include "generators/SignalGenerator.h"
+#include "support/Fakes.h"
 
 namespace {
 
-// A block that only records its release.
-class MarkerBlock : public IDataResponse {
-public:
-    int size() override { return 0; }
-    double operator[](int) override { return 0.0; }
-    void Destroy() override { ++destroyed; }
-    int destroyed = 0;
-};
+// Blocks here are empty and only record their release.
+using testsupport::ValuesBlock;
 
 // What the fake engine functions saw, in call order.
 struct EngineLog {
@@ -71,7 +66,7 @@ protected:
 TEST_F(ProviderTest, AudioDualAsksNothingBeforeTheEngineIsReady)
 {
     engineReady.store(false);
-    MarkerBlock left, right;
+    ValuesBlock left, right;
     engine.leftBlock = &left;
     engine.rightBlock = &right;
     auto provider = MakeAudio();
@@ -92,7 +87,7 @@ TEST_F(ProviderTest, AudioDualAsksNothingBeforeTheEngineIsReady)
 TEST_F(ProviderTest, AudioDualAsksLeftThenRightAndKeepsItsPair)
 {
     engineReady.store(true);
-    MarkerBlock left, right;
+    ValuesBlock left, right;
     engine.leftBlock = &left;
     engine.rightBlock = &right;
     auto provider = MakeAudio();
@@ -134,7 +129,7 @@ TEST_F(ProviderTest, AudioDualOverTheEngineDeliversNothingWhileNotReady)
 
 TEST_F(ProviderTest, AudioSingleCallsItsFunctionWhateverTheEngineState)
 {
-    MarkerBlock block;
+    ValuesBlock block;
     engine.spectrumBlock = &block;
     AudioSingleChannelDataProvider provider(&FakeSpectrum);
     for (bool ready : {false, true}) {
@@ -162,7 +157,7 @@ public:
     }
     const char* name;
     std::vector<std::string>* log;
-    MarkerBlock block;
+    ValuesBlock block;
 };
 
 TEST(CustomProviders, DualAsksLeftGeneratorFirstAndKeepsItsPair)

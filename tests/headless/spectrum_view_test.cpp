@@ -13,33 +13,14 @@
 #include "acquisition/Providers.h"
 #include "generators/SignalGenerator.h"
 #include "spectrum/SpectrumView.h"
+#include "support/Fakes.h"
 
 namespace {
 
 constexpr int kBlock = 16384;
 constexpr double kHertzPerColumn = 5.859375;  // 96000 / 16384
 
-// A block over a vector that records how it is read and released.
-class VectorBlock : public IDataResponse {
-public:
-    explicit VectorBlock(std::vector<double> values) : values(std::move(values)) {}
-    int size() override { return static_cast<int>(values.size()); }
-    double operator[](int index) override
-    {
-        highestIndex = std::max(highestIndex, index);
-        if (index < 0 || index >= size()) {
-            ++outOfRange;
-            return 0.0;
-        }
-        return values[static_cast<std::size_t>(index)];
-    }
-    void Destroy() override { ++destroyed; }
-
-    std::vector<double> values;
-    int highestIndex = -1;
-    int outOfRange = 0;
-    int destroyed = 0;
-};
+using testsupport::ValuesBlock;
 
 // Hands out a block over `next` on each request (null when `deliver` is off)
 // and keeps every block for inspection.
@@ -51,15 +32,15 @@ public:
         if (!deliver) {
             return nullptr;
         }
-        blocks.push_back(std::make_unique<VectorBlock>(next));
+        blocks.push_back(std::make_unique<ValuesBlock>(next));
         return blocks.back().get();
     }
-    VectorBlock& Last() { return *blocks.back(); }
+    ValuesBlock& Last() { return *blocks.back(); }
 
     std::vector<double> next = std::vector<double>(kBlock, 0.0);
     bool deliver = true;
     std::vector<int> counts;
-    std::vector<std::unique_ptr<VectorBlock>> blocks;
+    std::vector<std::unique_ptr<ValuesBlock>> blocks;
 };
 
 // `cycles` counted swings of 1 as pairs (1, 0), (0, 1), then zeros.
@@ -308,7 +289,7 @@ TEST_F(SpectrumViewTest, BlocksAreNeverReadPastTheirEndOrBlockLength)
         for (int length : {0, 1, 100, 5001, kBlock + 3000}) {
             provider.next.assign(static_cast<std::size_t>(length), 0.5);
             ASSERT_TRUE(view.Step(&provider));
-            const VectorBlock& block = provider.Last();
+            const ValuesBlock& block = provider.Last();
             EXPECT_EQ(block.outOfRange, 0) << length;
             EXPECT_EQ(block.highestIndex, std::min(length, kBlock) - 1) << length;
             EXPECT_EQ(block.destroyed, 1);

@@ -14,39 +14,11 @@
 #include "acquisition/Providers.h"
 #include "generators/SignalGenerator.h"
 #include "spectrum/SpectrumView.h"
+#include "support/Fakes.h"
 
 namespace {
 
-// Counts the blocks handed out through an inner provider and their releases.
-class CountingProvider : public ISingleChannelDataProvider {
-public:
-    explicit CountingProvider(ISingleChannelDataProvider* inner) : inner(inner) {}
-    IDataResponse* GetSamples(int count) override {
-        ++calls;
-        IDataResponse* block = inner->GetSamples(count);
-        return block ? new CountedBlock(block, this) : nullptr;
-    }
-    ISingleChannelDataProvider* inner;
-    std::atomic<int> calls{0};
-    std::atomic<int> released{0};
-
-private:
-    class CountedBlock final : public IDataResponse {
-    public:
-        CountedBlock(IDataResponse* block, CountingProvider* owner) : block(block), owner(owner) {}
-        int size() override { return block->size(); }
-        double operator[](int index) override { return (*block)[index]; }
-        void Destroy() override {
-            block->Destroy();
-            ++owner->released;
-            delete this;
-        }
-
-    private:
-        IDataResponse* block;
-        CountingProvider* owner;
-    };
-};
+using testsupport::CountingProvider;
 
 TEST(SpectrumWorker, StepsWhileTheGuiThreadSwitchesProvidersAndSettings) {
     SinusoidalSignalGenerator sine;
