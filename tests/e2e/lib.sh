@@ -1,15 +1,8 @@
 # Shared steps of the end-to-end scripts; sourced, runs inside xvfb-run.
+# wait_window and install_missing come from the scripts' own library.
 
-# Waits up to $2 seconds for a viewable window titled exactly $1; prints its id.
-wait_window() {
-  local title="$1" seconds="${2:-20}" id=""
-  for _ in $(seq 1 $((seconds * 10))); do
-    id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1 || true)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+# shellcheck source=../../scripts/lib.sh
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/lib.sh"
 
 # Prints the id of a visible message box of the program: on GTK a message box
 # whose caption is the toolkit's default ("Message") carries no title, so it is
