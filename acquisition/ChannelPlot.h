@@ -48,7 +48,7 @@ public:
     PixelSurface* workDC;  // own canvas, or the left plot's after ShareWorkCanvas
     PixelSurface gridDC;
     PixelSurface viewDC;
-    std::mutex canvasLock;  // guards viewDC and frameNumber between the worker and the paint handler
+    std::mutex canvasLock;     // guards viewDC and frameNumber between the worker and the paint handler
     unsigned frameNumber = 0;  // counts frames published to viewDC
     // Where published frames changed the picture (a steady, triggered signal
     // repeats it exactly), in canvas pixels, since the GUI thread last took

@@ -7,8 +7,7 @@ namespace {
 // One value as printf's "%f" writes it (fixed point, six decimals). A float
 // widened to double needs at most 39 integer digits, so the buffer always
 // suffices; the fallback only guards against a future change of the type.
-void AppendFixed(std::string& out, float value)
-{
+void AppendFixed(std::string& out, float value) {
     char text[64];
     const int length = std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
     if (length < 0) {
@@ -24,8 +23,7 @@ void AppendFixed(std::string& out, float value)
     out += wide;
 }
 
-void AppendArray(std::string& out, const std::vector<float>& values)
-{
+void AppendArray(std::string& out, const std::vector<float>& values) {
     out += '[';
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i != 0) {
@@ -38,9 +36,7 @@ void AppendArray(std::string& out, const std::vector<float>& values)
 
 }  // namespace
 
-std::string StringDTOBuilder::BuildStringModel(const std::vector<float>& left,
-                                               const std::vector<float>& right) const
-{
+std::string StringDTOBuilder::BuildStringModel(const std::vector<float>& left, const std::vector<float>& right) const {
     std::string result;
     // A hint only: every value takes several characters.
     result.reserve(left.size() + right.size());

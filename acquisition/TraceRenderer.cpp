@@ -41,8 +41,7 @@ constexpr int kGap = std::numeric_limits<int>::min();
 // value, exactly as SaturateToPixel(float) gives them one at a time. No
 // branches and 32-bit indices, so the compiler turns the loop into vector code
 // (most of a long frame's time went here, one sample at a time).
-void Project(const TraceGeometry& g, const float* samples, std::size_t first, std::size_t count, int* xs,
-             int* ys) {
+void Project(const TraceGeometry& g, const float* samples, std::size_t first, std::size_t count, int* xs, int* ys) {
     const int base = static_cast<int>(first);  // blocks hold far fewer than 2^31 samples
     const int n = static_cast<int>(count);
     for (int k = 0; k < n; ++k) {
@@ -150,9 +149,11 @@ void TraceRenderer::Render(std::vector<float> left, std::vector<float> right, fl
         // mostly repeats; when it changes, it usually changes in a small part
         // of the screen.
         PixelSurface& view = leftPlot->viewDC;
-        const std::size_t budget = static_cast<std::size_t>(view.Width()) * static_cast<std::size_t>(view.Height()) / 16;
+        const std::size_t budget =
+            static_cast<std::size_t>(view.Width()) * static_cast<std::size_t>(view.Height()) / 16;
         PixelBox changed;
-        if (!view.Differences(*leftPlot->workDC, budget, &changed)) changed = PixelBox{0, 0, view.Width(), view.Height()};
+        if (!view.Differences(*leftPlot->workDC, budget, &changed))
+            changed = PixelBox{0, 0, view.Width(), view.Height()};
         leftPlot->refreshBox.Add(changed);
         leftPlot->copyBox.Add(changed);
         view.SwapPixels(*leftPlot->workDC);
@@ -174,8 +175,7 @@ void TraceRenderer::DrawTrace(ChannelPlot* plot, std::vector<float> samples, flo
     }
 }
 
-void TraceRenderer::DrawBothTraces(std::vector<float> left, std::vector<float> right, float leftLead,
-                                   float rightLead) {
+void TraceRenderer::DrawBothTraces(std::vector<float> left, std::vector<float> right, float leftLead, float rightLead) {
     const std::size_t n = left.size();
     if (n < 2 || right.size() != n) return;
     // Both traces step across the left plot's width.

@@ -11,8 +11,7 @@ public:
     // A channel's lead (in sample periods, [0, 1)) moves its whole trace right
     // by that fraction of the sample spacing: sample k is drawn at
     // (k + lead) * width / n. The samples themselves are drawn as they are.
-    void Render(std::vector<float> left, std::vector<float> right, float leftLead = 0.0f,
-                float rightLead = 0.0f);
+    void Render(std::vector<float> left, std::vector<float> right, float leftLead = 0.0f, float rightLead = 0.0f);
     void DrawTrace(ChannelPlot* plot, std::vector<float> samples, float lead = 0.0f);
     void DrawBothTraces(std::vector<float> left, std::vector<float> right, float leftLead = 0.0f,
                         float rightLead = 0.0f);

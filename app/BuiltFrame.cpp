@@ -35,8 +35,7 @@ void AddNested(wxGridBagSizer* sizer, wxSizer* nested, int row, int col) {
     sizer->Add(nested, wxGBPosition(row, col), kOneCell, wxEXPAND, 5);
 }
 
-wxChoice* NewChoice(wxWindow* parent, const wxSize& size,
-                    std::initializer_list<const char*> items, int selection) {
+wxChoice* NewChoice(wxWindow* parent, const wxSize& size, std::initializer_list<const char*> items, int selection) {
     wxArrayString texts;
     for (const char* item : items) texts.Add(wxString::FromUTF8(item));
     auto* choice = new wxChoice(parent, wxID_ANY, wxDefaultPosition, size, texts, 0);
@@ -46,16 +45,15 @@ wxChoice* NewChoice(wxWindow* parent, const wxSize& size,
 }
 
 wxSpinCtrl* NewSpin(wxWindow* parent, int min, int max, int initial) {
-    auto* spin = new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                wxSize(100, -1), wxSP_ARROW_KEYS, min, max, initial);
+    auto* spin = new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(100, -1), wxSP_ARROW_KEYS,
+                                min, max, initial);
     // GTK's spin buttons put both arrows beside the digits: wider than 100.
     textroom::KeepTextWhole(spin);
     return spin;
 }
 
 wxStaticText* NewText(wxWindow* parent, const wxString& label) {
-    auto* text = new wxStaticText(parent, wxID_ANY, label, wxDefaultPosition,
-                                  wxDefaultSize, 0);
+    auto* text = new wxStaticText(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0);
     text->Wrap(-1);
     return text;
 }
@@ -68,8 +66,8 @@ wxButton* NewButton(wxWindow* parent, const wxString& label, const wxSize& size)
 
 // Binds or unbinds one handler with `handler` as the handling object.
 template <typename EventTag, typename Method>
-void Route(bool connect, wxEvtHandler* source, const EventTag& type, Method method,
-           BuiltFrame* handler, int id = wxID_ANY) {
+void Route(bool connect, wxEvtHandler* source, const EventTag& type, Method method, BuiltFrame* handler,
+           int id = wxID_ANY) {
     if (connect)
         source->Bind(type, method, handler, id);
     else
@@ -78,8 +76,8 @@ void Route(bool connect, wxEvtHandler* source, const EventTag& type, Method meth
 
 }  // namespace
 
-BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title,
-                       const wxPoint& pos, const wxSize& size, long style)
+BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+                       long style)
     : wxFrame(parent, id, title, pos, size, style, wxT("frame")) {
     SetSizeHints(wxSize(kLeastWidth, kLeastHeight), wxDefaultSize);
 
@@ -174,8 +172,7 @@ BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title,
 
     // Screen: fixed 450 px high, between 400 and 1350 px wide.
     auto* screenSizer = new wxBoxSizer(wxVERTICAL);
-    screenPanel = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(400, 450),
-                              wxTAB_TRAVERSAL, wxT("panel"));
+    screenPanel = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(400, 450), wxTAB_TRAVERSAL, wxT("panel"));
     screenPanel->SetMinSize(wxSize(400, 450));
     screenPanel->SetMaxSize(wxSize(1350, 450));
     screenSizer->Add(screenPanel, 1, wxALL | wxEXPAND, 5);
@@ -212,8 +209,7 @@ BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title,
 
     menuBar = new wxMenuBar(0);
     mainMenu = new wxMenu();
-    signalSourceItem = new wxMenuItem(mainMenu, wxID_ANY, wxT("Signal Source"),
-                                      wxEmptyString, wxITEM_NORMAL);
+    signalSourceItem = new wxMenuItem(mainMenu, wxID_ANY, wxT("Signal Source"), wxEmptyString, wxITEM_NORMAL);
     mainMenu->Append(signalSourceItem);
     menuBar->Append(mainMenu, wxT("Menu"));
     SetMenuBar(menuBar);
@@ -324,6 +320,5 @@ void BuiltFrame::ConnectHandlers(bool connect) {
     Route(connect, screenPanel, wxEVT_MOTION, &BuiltFrame::OnScreenMotion, this);
     Route(connect, screenPanel, wxEVT_PAINT, &BuiltFrame::OnScreenPaint, this);
     Route(connect, screenPanel, wxEVT_SIZE, &BuiltFrame::OnScreenSize, this);
-    Route(connect, this, wxEVT_MENU, &BuiltFrame::OnSignalSourceMenu, this,
-          signalSourceItem->GetId());
+    Route(connect, this, wxEVT_MENU, &BuiltFrame::OnSignalSourceMenu, this, signalSourceItem->GetId());
 }

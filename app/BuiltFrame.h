@@ -22,18 +22,18 @@ public:
     // Left channel block.
     wxChoice* leftVerticalSizeChoice;
     wxChoice* leftTimeBaseChoice;
-    wxSpinCtrl* leftThresholdSpin;          // millivolts
+    wxSpinCtrl* leftThresholdSpin;  // millivolts
     wxChoice* leftVoltUnitChoice;
     wxChoice* leftTimeUnitChoice;
     wxStaticText* leftThresholdUnitText;
     wxStaticText* leftThresholdText;
     wxStaticText* leftTimeBaseText;
     wxStaticText* leftVerticalSizeText;
-    wxSpinCtrl* leftVerticalPositionSpin;   // pixels, upwards positive
+    wxSpinCtrl* leftVerticalPositionSpin;  // pixels, upwards positive
     wxStaticText* leftVerticalPositionText;
     wxButton* leftSpectrumButton;
     wxButton* leftOnOffButton;
-    wxSpinCtrl* leftHorizontalPositionSpin; // pixels
+    wxSpinCtrl* leftHorizontalPositionSpin;  // pixels
     wxStaticText* leftHorizontalPositionText;
     wxChoice* leftSlopeChoice;
     wxStaticText* leftSlopeText;
@@ -77,10 +77,8 @@ public:
     // OnSignalSourceMenu is bound to.
     wxMenuItem* signalSourceItem;
 
-    BuiltFrame(wxWindow* parent = nullptr, wxWindowID id = wxID_ANY,
-               const wxString& title = wxT("Oscilloscope"),
-               const wxPoint& pos = wxDefaultPosition,
-               const wxSize& size = wxSize(1010, 725),
+    BuiltFrame(wxWindow* parent = nullptr, wxWindowID id = wxID_ANY, const wxString& title = wxT("Oscilloscope"),
+               const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(1010, 725),
                long style = wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL);
     ~BuiltFrame() override;
 

@@ -300,9 +300,7 @@ void WorkingFrame::OnScreenMotion(wxMouseEvent&) {
 void WorkingFrame::UpdateReadouts(int x, int y) {
     // Time from the left edge in ms; voltage in mV with verticalSize at half
     // the height from the zero line, as the traces are drawn.
-    auto timeAt = [x](const ChannelPlot& plot) {
-        return (plot.timeBase.load() * 1000.0 / plot.width.load()) * x;
-    };
+    auto timeAt = [x](const ChannelPlot& plot) { return (plot.timeBase.load() * 1000.0 / plot.width.load()) * x; };
     auto voltAt = [y](const ChannelPlot& plot) {
         const int halfHeight = plot.height.load() / 2;
         return (plot.verticalSize.load() * 1000.0 / halfHeight) * static_cast<double>(plot.centerY.load() - y);

@@ -18,8 +18,7 @@ namespace {
 
 constexpr std::size_t kPoints = 8192;
 
-std::vector<double> Input()
-{
+std::vector<double> Input() {
     std::mt19937 engine(12345u);
     std::uniform_real_distribution<double> value(-1.0, 1.0);
     std::vector<double> data(2 * kPoints);
@@ -32,8 +31,7 @@ std::vector<double> Input()
 // Both in-place forms start every iteration from the same input (a transform
 // of a transform grows by n and soon overflows); the copy is part of the time
 // and is measured alone below.
-void BM_InputCopy(benchmark::State& state)
-{
+void BM_InputCopy(benchmark::State& state) {
     const std::vector<double> input = Input();
     std::vector<double> data(input.size());
     for (auto _ : state) {
@@ -44,8 +42,7 @@ void BM_InputCopy(benchmark::State& state)
 }
 BENCHMARK(BM_InputCopy);
 
-void BM_FourierTransform(benchmark::State& state)
-{
+void BM_FourierTransform(benchmark::State& state) {
     const std::vector<double> input = Input();
     std::vector<double> data(input.size());
     FourierTransform(data.data(), kPoints);  // tables built outside the timing
@@ -59,8 +56,7 @@ void BM_FourierTransform(benchmark::State& state)
 BENCHMARK(BM_FourierTransform);
 
 // Every compiled form that this processor runs.
-void BM_FourierTransformPath(benchmark::State& state)
-{
+void BM_FourierTransformPath(benchmark::State& state) {
     const auto path = static_cast<FourierPath>(state.range(0));
     bool available = false;
     for (FourierPath p : AvailableFourierPaths()) {
@@ -68,8 +64,7 @@ void BM_FourierTransformPath(benchmark::State& state)
     }
     if (!available) {
         state.SkipWithError("not supported by this processor");
-        for (auto _ : state) {
-        }
+        for (auto _ : state) {}
         return;
     }
     RestrictFourierPath(path);
@@ -88,8 +83,7 @@ void BM_FourierTransformPath(benchmark::State& state)
 }
 BENCHMARK(BM_FourierTransformPath)->DenseRange(0, 2);
 
-void BM_FourierTransformReference(benchmark::State& state)
-{
+void BM_FourierTransformReference(benchmark::State& state) {
     const std::vector<double> input = Input();
     std::vector<double> data(input.size());
     for (auto _ : state) {
@@ -104,8 +98,7 @@ BENCHMARK(BM_FourierTransformReference);
 // FFTW's complex forward transform of the same size, planned once with
 // FFTW_MEASURE. In place with the same copy as ours; and out of place, its
 // fastest form, which keeps its input and needs no copy.
-void BM_FftwInPlace(benchmark::State& state)
-{
+void BM_FftwInPlace(benchmark::State& state) {
     const std::vector<double> input = Input();
     auto* data = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * kPoints));
     fftw_plan plan = fftw_plan_dft_1d(static_cast<int>(kPoints), data, data, FFTW_FORWARD, FFTW_MEASURE);
@@ -120,8 +113,7 @@ void BM_FftwInPlace(benchmark::State& state)
 }
 BENCHMARK(BM_FftwInPlace);
 
-void BM_FftwOutOfPlace(benchmark::State& state)
-{
+void BM_FftwOutOfPlace(benchmark::State& state) {
     const std::vector<double> input = Input();
     auto* in = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * kPoints));
     auto* out = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * kPoints));
@@ -144,8 +136,7 @@ BENCHMARK(BM_FftwOutOfPlace);
 constexpr std::size_t kRealValues = 2 * kPoints;
 constexpr std::size_t kDrawnBins = kRealValues / 4;
 
-void BM_RealSpectrum(benchmark::State& state)
-{
+void BM_RealSpectrum(benchmark::State& state) {
     const std::vector<double> input = Input();
     std::vector<double> data(input.size());
     FourierTransform(data.data(), kPoints);
@@ -161,8 +152,7 @@ void BM_RealSpectrum(benchmark::State& state)
 BENCHMARK(BM_RealSpectrum);
 
 // The split step alone, from the transform's bins to 4096 magnitudes.
-void BM_RealSpectrumSplit(benchmark::State& state)
-{
+void BM_RealSpectrumSplit(benchmark::State& state) {
     std::vector<double> bins = Input();
     FourierTransform(bins.data(), kPoints);
     std::vector<double> magnitudes(kDrawnBins);
@@ -177,8 +167,7 @@ BENCHMARK(BM_RealSpectrumSplit);
 
 // FFTW's real-to-complex transform of the same 16384 values (planned with
 // FFTW_MEASURE, out of place, no copy) and the same 4096 magnitudes.
-void BM_FftwRealSpectrum(benchmark::State& state)
-{
+void BM_FftwRealSpectrum(benchmark::State& state) {
     const std::vector<double> input = Input();
     auto* in = static_cast<double*>(fftw_malloc(sizeof(double) * kRealValues));
     auto* out = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * (kRealValues / 2 + 1)));
@@ -201,8 +190,7 @@ BENCHMARK(BM_FftwRealSpectrum);
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> bench::RatioPairs()
-{
+std::vector<std::pair<std::string, std::string>> bench::RatioPairs() {
     return {
         {"BM_FourierTransform", "BM_FftwInPlace"},
         {"BM_FourierTransform", "BM_FftwOutOfPlace"},

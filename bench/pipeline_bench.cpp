@@ -24,8 +24,7 @@ constexpr float kAmplitude = 0.05f;
 constexpr float kFrequency = 1000.0f;
 
 // Parameters change before every refill, so every block is computed.
-void BM_SineRefillChanged(benchmark::State& state)
-{
+void BM_SineRefillChanged(benchmark::State& state) {
     SinusoidalSignalGenerator sine;
     sine.amplitude = kAmplitude;
     bool flip = false;
@@ -40,8 +39,7 @@ void BM_SineRefillChanged(benchmark::State& state)
 BENCHMARK(BM_SineRefillChanged)->Name("BM_SineRefill/changed");
 
 // Unchanged parameters: the last block is reused.
-void BM_SineRefillUnchanged(benchmark::State& state)
-{
+void BM_SineRefillUnchanged(benchmark::State& state) {
     SinusoidalSignalGenerator sine;
     sine.amplitude = kAmplitude;
     sine.frequency = kFrequency;
@@ -53,8 +51,7 @@ void BM_SineRefillUnchanged(benchmark::State& state)
 }
 BENCHMARK(BM_SineRefillUnchanged)->Name("BM_SineRefill/unchanged");
 
-void BM_NoiseRefill(benchmark::State& state)
-{
+void BM_NoiseRefill(benchmark::State& state) {
     GaussianNoiseGenerator noise;
     noise.variance = 1.0f;
     for (auto _ : state) {
@@ -68,8 +65,7 @@ BENCHMARK(BM_NoiseRefill);
 // One oscilloscope frame on the sine generators with the main window's
 // largest screen (1350 x 450): fetch both blocks, copy, draw both traces,
 // publish, release. range(0) is the time base in ms.
-void BM_ScopeFrameSine(benchmark::State& state)
-{
+void BM_ScopeFrameSine(benchmark::State& state) {
     ChannelPlot left(1350, 450, 1350);
     ChannelPlot right(1350, 450, 1350);
     right.ShareWorkCanvas(left);
@@ -89,8 +85,7 @@ BENCHMARK(BM_ScopeFrameSine)->Arg(1)->Arg(250)->Unit(benchmark::kMicrosecond);
 
 // The parts of that frame: fetching and releasing both blocks (refills and
 // trigger cuts), reading them into float vectors, and drawing.
-void BM_ScopeFetchSine(benchmark::State& state)
-{
+void BM_ScopeFetchSine(benchmark::State& state) {
     SinusoidalSignalGenerator left, right;
     for (SinusoidalSignalGenerator* sine : {&left, &right}) {
         sine->amplitude = kAmplitude;
@@ -107,8 +102,7 @@ void BM_ScopeFetchSine(benchmark::State& state)
 }
 BENCHMARK(BM_ScopeFetchSine)->Arg(1)->Arg(250)->Unit(benchmark::kMicrosecond);
 
-void BM_ScopeCopyBlocks(benchmark::State& state)
-{
+void BM_ScopeCopyBlocks(benchmark::State& state) {
     SinusoidalSignalGenerator sine;
     sine.amplitude = kAmplitude;
     sine.frequency = kFrequency;
@@ -128,8 +122,7 @@ void BM_ScopeCopyBlocks(benchmark::State& state)
 }
 BENCHMARK(BM_ScopeCopyBlocks)->Arg(1)->Arg(250)->Unit(benchmark::kMicrosecond);
 
-void BM_ScopeRender(benchmark::State& state)
-{
+void BM_ScopeRender(benchmark::State& state) {
     ChannelPlot left(1350, 450, 1350);
     ChannelPlot right(1350, 450, 1350);
     right.ShareWorkCanvas(left);
@@ -148,8 +141,7 @@ void BM_ScopeRender(benchmark::State& state)
 BENCHMARK(BM_ScopeRender)->Arg(1)->Arg(250)->Unit(benchmark::kMicrosecond);
 
 // Only the two canvas copies of a frame (grid to work, work to view).
-void BM_ScopeCanvasCopies(benchmark::State& state)
-{
+void BM_ScopeCanvasCopies(benchmark::State& state) {
     ChannelPlot plot(1350, 450, 1350);
     for (auto _ : state) {
         plot.workDC->Blit(0, 0, plot.bitmapWidth, 450, plot.gridDC, 0, 0);
@@ -160,8 +152,7 @@ void BM_ScopeCanvasCopies(benchmark::State& state)
 BENCHMARK(BM_ScopeCanvasCopies)->Unit(benchmark::kMicrosecond);
 
 // The same frame on noise generators.
-void BM_ScopeFrameNoise(benchmark::State& state)
-{
+void BM_ScopeFrameNoise(benchmark::State& state) {
     ChannelPlot left(1350, 450, 1350);
     ChannelPlot right(1350, 450, 1350);
     right.ShareWorkCanvas(left);
@@ -180,8 +171,7 @@ BENCHMARK(BM_ScopeFrameNoise)->Arg(1)->Arg(250)->Unit(benchmark::kMicrosecond);
 
 // One spectrum step on a sine generator, with a canvas of a maximised window
 // on a 1600 x 1000 screen.
-void SpectrumStep(benchmark::State& state, bool fft)
-{
+void SpectrumStep(benchmark::State& state, bool fft) {
     SinusoidalSignalGenerator sine;
     sine.amplitude = kAmplitude;
     sine.frequency = kFrequency;
@@ -201,8 +191,7 @@ BENCHMARK(BM_SpectrumTimeFreqStep)->Unit(benchmark::kMicrosecond);
 
 // `count` samples of the 1 kHz benchmark sine with Gaussian noise of
 // 5 mV, the same every time (fixed seed).
-std::vector<float> NoisySine(int count)
-{
+std::vector<float> NoisySine(int count) {
     std::vector<float> samples(static_cast<std::size_t>(count));
     std::mt19937 engine(7u);
     std::normal_distribution<float> noise(0.0f, 0.005f);
@@ -217,8 +206,7 @@ std::vector<float> NoisySine(int count)
 // The engine's trigger search for the block of one time base on a noisy
 // 1 kHz sine, in the window the engine searches (the block plus 0.25 s).
 // range(0) is the block length: 96 (1 ms) or 24000 (250 ms).
-void BM_FindTrigger(benchmark::State& state)
-{
+void BM_FindTrigger(benchmark::State& state) {
     const int blockLength = static_cast<int>(state.range(0));
     const int held = 64000;
     const std::vector<float> samples = NoisySine(held);
@@ -233,8 +221,7 @@ BENCHMARK(BM_FindTrigger)->Arg(96)->Arg(24000)->Unit(benchmark::kMicrosecond);
 
 // The same search followed by copying the block from the crossing: what the
 // engine does for each triggered block.
-void BM_TriggerCut(benchmark::State& state)
-{
+void BM_TriggerCut(benchmark::State& state) {
     const int blockLength = static_cast<int>(state.range(0));
     const int held = 64000;
     const std::vector<float> samples = NoisySine(held);
@@ -249,6 +236,5 @@ void BM_TriggerCut(benchmark::State& state)
     state.SetLabel(std::to_string(window) + " samples searched");
 }
 BENCHMARK(BM_TriggerCut)->Arg(96)->Arg(24000)->Unit(benchmark::kMicrosecond);
-
 
 }  // namespace

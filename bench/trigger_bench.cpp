@@ -12,8 +12,7 @@
 namespace {
 
 // A steady sine with Gaussian noise, as captured: sample k of the stream.
-std::vector<float> NoisySine(double frequency, double amplitude, double noise, int count, unsigned seed)
-{
+std::vector<float> NoisySine(double frequency, double amplitude, double noise, int count, unsigned seed) {
     std::mt19937 random(seed);
     std::normal_distribution<double> gauss(0.0, noise * amplitude);
     std::vector<float> out(static_cast<std::size_t>(count));
@@ -25,8 +24,7 @@ std::vector<float> NoisySine(double frequency, double amplitude, double noise, i
 
 // One search for a 24000-sample block (0.25 s) in 100000 held samples with
 // 3 % noise.
-void BM_FindTriggerNoisy440Hz(benchmark::State& state)
-{
+void BM_FindTriggerNoisy440Hz(benchmark::State& state) {
     const std::vector<float> stream = NoisySine(440.0, 0.4, 0.03, 100000, 11);
     const int window = kelvaro::TriggerWindow(100000, 24000);
     int r = 0;

@@ -31,6 +31,7 @@ public:
     virtual int size() = 0;
     virtual double operator[](int index) = 0;
     virtual void Destroy() = 0;
+
 protected:
     ~IDataResponse() = default;
 };

@@ -8,7 +8,7 @@
 namespace {
 // Line arithmetic beyond this box is clipped first, so products of two
 // coordinates stay far inside 64 bits.
-constexpr long long kLineBox = 1LL << 20;     // far outside any surface
+constexpr long long kLineBox = 1LL << 20;  // far outside any surface
 }  // namespace
 
 PixelSurface::PixelSurface(int width, int height) { Resize(width, height); }
@@ -100,7 +100,7 @@ void PixelSurface::DrawClippedLine(long long x0, long long y0, long long x1, lon
         const long long fixed = vertical ? x0 : y0;
         if (fixed < 0 || fixed >= (vertical ? width : height)) return;
         const long long from = vertical ? y0 : x0, to = vertical ? y1 : x1;
-        long long lo = from < to ? from : to + 1;   // inclusive range of drawn pixels
+        long long lo = from < to ? from : to + 1;  // inclusive range of drawn pixels
         long long hi = from < to ? to - 1 : from;
         lo = std::max<long long>(lo, 0);
         hi = std::min<long long>(hi, (vertical ? height : width) - 1);

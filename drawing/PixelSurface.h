@@ -39,9 +39,13 @@ struct ZeroedAllocator {
         ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
     }
     template <class U>
-    bool operator==(const ZeroedAllocator<U>&) const { return true; }
+    bool operator==(const ZeroedAllocator<U>&) const {
+        return true;
+    }
     template <class U>
-    bool operator!=(const ZeroedAllocator<U>&) const { return false; }
+    bool operator!=(const ZeroedAllocator<U>&) const {
+        return false;
+    }
 };
 
 // A rectangle of pixels, [x0, x1) x [y0, y1); empty when x0 >= x1 or
@@ -185,6 +189,6 @@ inline int SaturateToPixel(float value) {
     constexpr float kLimit = 1073741824.0f;  // 2^30
     float v = value >= kLimit ? kLimit : value;
     v = v <= -kLimit ? -kLimit : v;
-    v = v == v ? v : 0.0f;  // NaN
+    v = v == v ? v : 0.0f;       // NaN
     return static_cast<int>(v);  // truncates toward zero
 }

@@ -50,8 +50,8 @@ void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHei
     Update(surface, newWidth, newHeight, version, 0, newHeight);
 }
 
-void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHeight, unsigned version,
-                           int firstRow, int endRow) {
+void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHeight, unsigned version, int firstRow,
+                           int endRow) {
     if (newWidth <= 0 || newHeight <= 0) return;
     const bool sizeChanged = newWidth != width || newHeight != height;
     if (!sizeChanged && copied && version == copiedVersion) return;

@@ -53,7 +53,7 @@ private:
     // Zeroed storage: rows that stay black are never written, so a mostly
     // black picture (a spectrum) leaves most of the copy untouched.
     std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> pixels;
-    std::vector<bool> rowLit;  // the copy's row y holds a green pixel
+    std::vector<bool> rowLit;                                           // the copy's row y holds a green pixel
     std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> blackRow;  // width kOff bytes, to compare with
     int width = 0;
     int height = 0;

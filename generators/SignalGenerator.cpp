@@ -4,12 +4,9 @@
 #include <cstring>
 
 SignalGenerator::SignalGenerator()
-    : sampleRate(96000.0), bufferSize(64000), buffer(std::make_unique<ResponseBuffer>(bufferSize))
-{
-}
+    : sampleRate(96000.0), bufferSize(64000), buffer(std::make_unique<ResponseBuffer>(bufferSize)) {}
 
-IDataResponse* SignalGenerator::CutForRequest(IDataRequest* request)
-{
+IDataResponse* SignalGenerator::CutForRequest(IDataRequest* request) {
     const float level = static_cast<float>(request->GetThreshold());
     // Samples across the screen, truncated toward zero (0.001 s gives 96).
     const int loopSize = static_cast<int>(request->GetTimeBase() * sampleRate);
@@ -18,14 +15,12 @@ IDataResponse* SignalGenerator::CutForRequest(IDataRequest* request)
 
 SinusoidalSignalGenerator::SinusoidalSignalGenerator() : amplitude(0.0f), frequency(0.0f) {}
 
-IDataResponse* SinusoidalSignalGenerator::GetSamples(int loopSize)
-{
+IDataResponse* SinusoidalSignalGenerator::GetSamples(int loopSize) {
     Refill();
     return buffer->GetBufferWithLoopSize(loopSize);
 }
 
-IDataResponse* SinusoidalSignalGenerator::GetSamples(IDataRequest* request)
-{
+IDataResponse* SinusoidalSignalGenerator::GetSamples(IDataRequest* request) {
     Refill();
     return CutForRequest(request);
 }
@@ -33,10 +28,7 @@ IDataResponse* SinusoidalSignalGenerator::GetSamples(IDataRequest* request)
 namespace {
 // Parameters are compared by their bits: -0.0 and 0.0 give blocks of zeros of
 // different signs, and a NaN parameter never matches, so it is recomputed.
-bool SameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
 
 // Every refill starts again at phase 0, so blocks with unchanged parameters
@@ -45,8 +37,7 @@ bool SameBits(float a, float b)
 // fixes every sample bit for bit. Both parameters are read once, at the start:
 // a block is computed with one amplitude, and a change made by the GUI thread
 // meanwhile shows in the next block.
-void SinusoidalSignalGenerator::Refill()
-{
+void SinusoidalSignalGenerator::Refill() {
     const float hertz = frequency.load();
     const float volts = amplitude.load();
     const std::size_t length = bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 0;
@@ -73,22 +64,19 @@ void SinusoidalSignalGenerator::Refill()
 
 GaussianNoiseGenerator::GaussianNoiseGenerator() : variance(0.0f), mean(0.0f) {}
 
-IDataResponse* GaussianNoiseGenerator::GetSamples(int loopSize)
-{
+IDataResponse* GaussianNoiseGenerator::GetSamples(int loopSize) {
     FillBuffer();
     return buffer->GetBufferWithLoopSize(loopSize);
 }
 
-IDataResponse* GaussianNoiseGenerator::GetSamples(IDataRequest* request)
-{
+IDataResponse* GaussianNoiseGenerator::GetSamples(IDataRequest* request) {
     FillBuffer();
     return CutForRequest(request);
 }
 
 // A fresh seed per refill: blocks are neither reproducible nor continuations
 // of each other.
-void GaussianNoiseGenerator::FillBuffer()
-{
+void GaussianNoiseGenerator::FillBuffer() {
     std::random_device source;
     const std::uint32_t seed = static_cast<std::uint32_t>(source());
     std::mt19937 engine(seed);
@@ -97,8 +85,7 @@ void GaussianNoiseGenerator::FillBuffer()
 
 // Appends without emptying: the buffer's capacity equals one block, so after
 // the refill it holds exactly the new block.
-void GaussianNoiseGenerator::FillBuffer(std::mt19937& engine)
-{
+void GaussianNoiseGenerator::FillBuffer(std::mt19937& engine) {
     // Both parameters are read once, so a block never changes them halfway.
     const float shift = mean.load();
     PolarNormalDistribution normal(shift, variance.load());
@@ -111,12 +98,9 @@ void GaussianNoiseGenerator::FillBuffer(std::mt19937& engine)
 }
 
 PolarNormalDistribution::PolarNormalDistribution(float mean, float standardDeviation)
-    : mean(mean), standardDeviation(standardDeviation)
-{
-}
+    : mean(mean), standardDeviation(standardDeviation) {}
 
-float PolarNormalDistribution::operator()(std::mt19937& engine)
-{
+float PolarNormalDistribution::operator()(std::mt19937& engine) {
     float z;
     if (hasSpare) {
         hasSpare = false;
@@ -124,9 +108,7 @@ float PolarNormalDistribution::operator()(std::mt19937& engine)
     } else {
         // One engine output as a float in [0, 1]: 1.0 occurs when the output
         // rounds up to 2^32.
-        auto uniform = [&engine]() {
-            return static_cast<float>(static_cast<std::uint32_t>(engine())) / 4294967296.0f;
-        };
+        auto uniform = [&engine]() { return static_cast<float>(static_cast<std::uint32_t>(engine())) / 4294967296.0f; };
         double p;
         double q;
         double s;

@@ -26,8 +26,8 @@ public:
     // (int)(timeBase * sampleRate) samples aligned on the request's threshold.
     virtual IDataResponse* GetSamples(IDataRequest* request) = 0;
 
-    double sampleRate;  // samples per second
-    int bufferSize;     // samples per refill and buffer capacity
+    double sampleRate;                       // samples per second
+    int bufferSize;                          // samples per refill and buffer capacity
     std::unique_ptr<ResponseBuffer> buffer;  // never null
 
 protected:

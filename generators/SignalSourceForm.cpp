@@ -93,7 +93,8 @@ SignalSourceForm::SignalSourceForm(wxWindow* parent, const wxString& title, cons
 }
 
 void SignalSourceForm::KeepTextsWhole() {
-    for (wxChoice* list : {signalTypeChoice, amplitudeChoice, frequencyChoice}) textroom::KeepTextWhole(list, kListSize);
+    for (wxChoice* list : {signalTypeChoice, amplitudeChoice, frequencyChoice})
+        textroom::KeepTextWhole(list, kListSize);
     // The dialog keeps its size unless its content needs more (it has no
     // resize border: the user cannot make room).
     const wxSize needed = GetSizer()->GetMinSize();

@@ -75,12 +75,10 @@ void SignalSourceFormLogic::RestoreChoice() {
         // The lists may belong to another type (changed, then cancelled); a
         // position beyond a list's end leaves it without a selection.
         const auto& positions = savedPositions[savedSignalType];
-        amplitudeChoice->SetSelection(positions.first < static_cast<int>(amplitudeChoice->GetCount())
-                                          ? positions.first
-                                          : wxNOT_FOUND);
-        frequencyChoice->SetSelection(positions.second < static_cast<int>(frequencyChoice->GetCount())
-                                          ? positions.second
-                                          : wxNOT_FOUND);
+        amplitudeChoice->SetSelection(positions.first < static_cast<int>(amplitudeChoice->GetCount()) ? positions.first
+                                                                                                      : wxNOT_FOUND);
+        frequencyChoice->SetSelection(
+            positions.second < static_cast<int>(frequencyChoice->GetCount()) ? positions.second : wxNOT_FOUND);
     }
     amplitudeChoice->Refresh(true);
     frequencyChoice->Refresh(true);

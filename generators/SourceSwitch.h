@@ -9,8 +9,7 @@ class ISourceSwitch {
 public:
     virtual void SwitchToAudio() = 0;
     // Sine generators: amplitudes in sample units (volts), frequencies in Hz.
-    virtual void SwitchToSine(float leftAmplitude, float leftFrequency, float rightAmplitude,
-                              float rightFrequency) = 0;
+    virtual void SwitchToSine(float leftAmplitude, float leftFrequency, float rightAmplitude, float rightFrequency) = 0;
     // Noise generators: variances and means as the dialog lists them.
     virtual void SwitchToNoise(double leftVariance, double leftMean, double rightVariance, double rightMean) = 0;
 

@@ -8,19 +8,15 @@
 
 namespace kelvaro {
 
-void SkipPlaybackOnlyEncoders()
-{
+void SkipPlaybackOnlyEncoders() {
     // Loads the global tree if it is not loaded yet; PortAudio's own update a
     // moment later then finds the files unchanged and keeps this copy.
-    if (snd_config_update() < 0 || snd_config == nullptr)
-        return;
+    if (snd_config_update() < 0 || snd_config == nullptr) return;
     snd_config_t* pcms = nullptr;
-    if (snd_config_search(snd_config, "pcm", &pcms) < 0)
-        return;
+    if (snd_config_search(snd_config, "pcm", &pcms) < 0) return;
     snd_config_iterator_t next;
     snd_config_iterator_t entry;
-    snd_config_for_each(entry, next, pcms)
-    {
+    snd_config_for_each(entry, next, pcms) {
         snd_config_t* pcm = snd_config_iterator_entry(entry);
         snd_config_t* type = nullptr;
         const char* name = nullptr;

@@ -74,51 +74,41 @@ bool portAudioReady = false;
 uint64_t streamsOpened = 0;
 
 // PortAudio's thread, in real time.
-int OnFrames(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
-             PaStreamCallbackFlags, void*)
-{
+int OnFrames(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags,
+             void*) {
     history.Append(static_cast<const float*>(input), frames);
     return paContinue;
 }
 
 // A new session: older frames are stale and the spectrum pacing restarts.
-void BeginSession()
-{
+void BeginSession() {
     history.BeginSession();
-    for (auto& last : lastSpectrum)
-        last.store(0, std::memory_order_relaxed);
+    for (auto& last : lastSpectrum) last.store(0, std::memory_order_relaxed);
 }
 
 void OnStreamFinished(void*) { history.SetRunning(false); }
 
 // Frames of the mark's session that a block may be cut from.
-int HeldAt(const History::Mark& mark)
-{
+int HeldAt(const History::Mark& mark) {
     return static_cast<int>(std::min<uint64_t>(mark.Held(), kMaxBlock + kelvaro::kTriggerSearchSpan));
 }
 
-int BlockLength(double timeBase)
-{
+int BlockLength(double timeBase) {
     const double frames = timeBase * kSampleRate;
     if (!(frames >= 1.0))  // also NaN
         return 0;
-    if (frames >= kMaxBlock)
-        return kMaxBlock;
+    if (frames >= kMaxBlock) return kMaxBlock;
     return static_cast<int>(frames);
 }
 
-float ToLevel(double threshold)
-{
-    if (std::isnan(threshold))
-        return 0.0f;
+float ToLevel(double threshold) {
+    if (std::isnan(threshold)) return 0.0f;
     constexpr double kMax = std::numeric_limits<float>::max();
     return static_cast<float>(std::clamp(threshold, -kMax, kMax));
 }
 
-IDataResponse* SignalBlock(int channel, IDataRequest* request)
-{
-    if (request == nullptr || !history.Running())
-        return nullptr;
+IDataResponse* SignalBlock(int channel, IDataRequest* request) {
+    if (request == nullptr || !history.Running()) return nullptr;
     const int wanted = BlockLength(request->GetTimeBase());
     const float level = ToLevel(request->GetThreshold());
     const bool positive = !negativeSlope[channel].load(std::memory_order_relaxed);
@@ -133,14 +123,11 @@ IDataResponse* SignalBlock(int channel, IDataRequest* request)
         const int held = HeldAt(mark);
         // Nothing of this session yet (a stream just opened or reopened):
         // no block, so the trace holds its last picture.
-        if (held == 0)
-            return nullptr;
+        if (held == 0) return nullptr;
         const int length = std::min(wanted, held);
         const int searched = kelvaro::TriggerWindow(held, length);
-        if (!kelvaro::ReadRecent(history, channel, end, session, searched, window))
-            continue;
-        if (!history.SessionStill(session))
-            return nullptr;
+        if (!kelvaro::ReadRecent(history, channel, end, session, searched, window)) continue;
+        if (!history.SessionStill(session)) return nullptr;
         float* out = nullptr;
         ResponseBuffer* block = kelvaro::BlockFactory::New(length, &out);
         kelvaro::BlockFactory::SetLead(
@@ -150,38 +137,30 @@ IDataResponse* SignalBlock(int channel, IDataRequest* request)
     return nullptr;
 }
 
-IDataResponse* SpectrumBlock(int channel, int count)
-{
-    if (count < 0 || count > kMaxBlock || !history.Running())
-        return nullptr;
+IDataResponse* SpectrumBlock(int channel, int count) {
+    if (count < 0 || count > kMaxBlock || !history.Running()) return nullptr;
     for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
         const History::Mark mark = history.Latest();
         const uint64_t end = mark.end;
         const uint64_t session = mark.session;
-        if (HeldAt(mark) < count)
-            return nullptr;
+        if (HeldAt(mark) < count) return nullptr;
         uint64_t previous = lastSpectrum[channel].load(std::memory_order_relaxed);
-        if (previous != 0 && end - previous < kSpectrumSpacing)
-            return nullptr;
+        if (previous != 0 && end - previous < kSpectrumSpacing) return nullptr;
         float* out = nullptr;
         // Released here unless it is handed out.
         std::unique_ptr<ResponseBuffer, BlockRelease> block(kelvaro::BlockFactory::New(count, &out));
-        if (!history.Copy(channel, end, count, out))
-            continue;
-        if (!history.SessionStill(session))
-            return nullptr;
+        if (!history.Copy(channel, end, count, out)) continue;
+        if (!history.SessionStill(session)) return nullptr;
         // Another reader of the same channel got in first: this one waits
         // for the next 1/60 s like any early caller.
-        if (!lastSpectrum[channel].compare_exchange_strong(previous, end, std::memory_order_relaxed))
-            return nullptr;
+        if (!lastSpectrum[channel].compare_exchange_strong(previous, end, std::memory_order_relaxed)) return nullptr;
         return block.release();
     }
     return nullptr;
 }
 
 // Under lifecycleMutex.
-void CloseLocked()
-{
+void CloseLocked() {
     history.SetRunning(false);
     if (stream != nullptr) {
         Pa_AbortStream(stream);
@@ -195,19 +174,15 @@ void CloseLocked()
 }
 
 // Under lifecycleMutex.
-bool OpenLocked()
-{
+bool OpenLocked() {
     kelvaro::SkipPlaybackOnlyEncoders();
-    if (Pa_Initialize() != paNoError)
-        return false;
+    if (Pa_Initialize() != paNoError) return false;
     portAudioReady = true;
 
     const PaDeviceIndex device = Pa_GetDefaultInputDevice();
-    if (device == paNoDevice)
-        return false;
+    if (device == paNoDevice) return false;
     const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
-    if (info == nullptr || info->maxInputChannels < kelvaro::kChannels)
-        return false;
+    if (info == nullptr || info->maxInputChannels < kelvaro::kChannels) return false;
 
     PaStreamParameters input{};
     input.device = device;
@@ -221,8 +196,8 @@ bool OpenLocked()
     BeginSession();
     ++streamsOpened;
     PaStream* opened = nullptr;
-    if (Pa_OpenStream(&opened, &input, nullptr, kSampleRate, kFramesPerCallback, paNoFlag, OnFrames,
-                      nullptr) != paNoError)
+    if (Pa_OpenStream(&opened, &input, nullptr, kSampleRate, kFramesPerCallback, paNoFlag, OnFrames, nullptr) !=
+        paNoError)
         return false;
     stream = opened;
     Pa_SetStreamFinishedCallback(stream, OnStreamFinished);
@@ -237,14 +212,10 @@ bool OpenLocked()
 }
 
 // Under lifecycleMutex.
-bool StreamRunsLocked()
-{
-    return stream != nullptr && Pa_IsStreamActive(stream) == 1 && history.Running();
-}
+bool StreamRunsLocked() { return stream != nullptr && Pa_IsStreamActive(stream) == 1 && history.Running(); }
 
 // The supervisor's operations (see StreamControl).
-kelvaro::StreamProbe ProbeStream()
-{
+kelvaro::StreamProbe ProbeStream() {
     std::lock_guard<std::mutex> lock(lifecycleMutex);
     kelvaro::StreamProbe probe;
     probe.failed = !StreamRunsLocked();
@@ -255,20 +226,16 @@ kelvaro::StreamProbe ProbeStream()
     return probe;
 }
 
-void DropStream()
-{
+void DropStream() {
     std::lock_guard<std::mutex> lock(lifecycleMutex);
     CloseLocked();
 }
 
-bool ReopenStream()
-{
+bool ReopenStream() {
     std::lock_guard<std::mutex> lock(lifecycleMutex);
-    if (StreamRunsLocked())
-        return true;
+    if (StreamRunsLocked()) return true;
     CloseLocked();
-    if (OpenLocked())
-        return true;
+    if (OpenLocked()) return true;
     CloseLocked();
     return false;
 }
@@ -281,8 +248,7 @@ kelvaro::StreamSupervisor supervisor({&ProbeStream, &DropStream, &ReopenStream})
 
 }  // namespace
 
-bool Initialize()
-{
+bool Initialize() {
     try {
         kelvaro::SilenceAudioLibraries();
         std::lock_guard<std::mutex> api(apiMutex);
@@ -290,10 +256,8 @@ bool Initialize()
         // lost stream is the supervisor's to bring back, so the call neither
         // reports the loss nor waits for the lifecycle lock, which a stream
         // stuck in its driver can hold for as long as it hangs.
-        if (supervisor.Running())
-            return true;
-        if (!ReopenStream())
-            return false;  // PortAudio is released again
+        if (supervisor.Running()) return true;
+        if (!ReopenStream()) return false;  // PortAudio is released again
         try {
             supervisor.Start();
         } catch (...) {
@@ -306,15 +270,13 @@ bool Initialize()
     }
 }
 
-void Shutdown()
-{
+void Shutdown() {
     try {
         std::lock_guard<std::mutex> api(apiMutex);
         supervisor.Stop();
         std::lock_guard<std::mutex> lock(lifecycleMutex);
         CloseLocked();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 IDataResponse* GetSignalLeftSamples(IDataRequest* request) { return SignalBlock(kLeft, request); }
@@ -329,13 +291,11 @@ void SetRightSignalSlope(bool positive) { negativeSlope[kRight].store(!positive,
 namespace kelvaro {
 namespace testing {
 
-StreamDelivery CurrentDelivery()
-{
+StreamDelivery CurrentDelivery() {
     std::lock_guard<std::mutex> lock(lifecycleMutex);
     StreamDelivery delivery;
     const PaStreamInfo* info = stream != nullptr ? Pa_GetStreamInfo(stream) : nullptr;
-    if (info == nullptr)
-        return delivery;
+    if (info == nullptr) return delivery;
     delivery.framesPerCallback = kFramesPerCallback;
     delivery.inputLatency = info->inputLatency;
     return delivery;
@@ -343,10 +303,8 @@ StreamDelivery CurrentDelivery()
 
 void AppendFrames(const float* interleaved, unsigned long frames) { history.Append(interleaved, frames); }
 
-void SetRunning(bool running)
-{
-    if (running)
-        BeginSession();
+void SetRunning(bool running) {
+    if (running) BeginSession();
     history.SetRunning(running);
 }
 

@@ -98,7 +98,6 @@ struct RecentFrames {
 // holds is moved down and only the frames that arrived since are copied from
 // the ring. False when the copy failed (`recent` is then empty). May allocate:
 // readers only, never the writer.
-bool ReadRecent(const History& history, int channel, uint64_t end, uint64_t session, int n,
-                RecentFrames& recent);
+bool ReadRecent(const History& history, int channel, uint64_t end, uint64_t session, int n, RecentFrames& recent);
 
 }  // namespace kelvaro

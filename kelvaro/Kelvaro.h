@@ -12,13 +12,13 @@
 #include "contracts/DataContracts.h"
 
 #if defined(_WIN32) && defined(KELVARO_SHARED)
-#  if defined(KELVARO_BUILDING)
-#    define KELVARO_API __declspec(dllexport)
-#  else
-#    define KELVARO_API __declspec(dllimport)
-#  endif
+#if defined(KELVARO_BUILDING)
+#define KELVARO_API __declspec(dllexport)
 #else
-#  define KELVARO_API
+#define KELVARO_API __declspec(dllimport)
+#endif
+#else
+#define KELVARO_API
 #endif
 
 namespace kelvaro {

@@ -19,11 +19,9 @@ using JackMessageSetter = void (*)(void (*)(const char*));
 
 // Installs `function` through the JACK setter `name` if libjack is in the
 // process (PortAudio's JACK host API brings it in); true when it was.
-bool SetJackHandler(const char* name)
-{
+bool SetJackHandler(const char* name) {
     auto setter = reinterpret_cast<JackMessageSetter>(dlsym(RTLD_DEFAULT, name));
-    if (setter == nullptr)
-        return false;
+    if (setter == nullptr) return false;
     setter(IgnoreJackMessage);
     return true;
 }
@@ -36,8 +34,7 @@ bool jackSilenced = false;
 
 namespace kelvaro {
 
-void SilenceAudioLibraries()
-{
+void SilenceAudioLibraries() {
     std::lock_guard<std::mutex> lock(installMutex);
     if (!alsaSilenced) {
         snd_lib_error_set_handler(IgnoreAlsaError);

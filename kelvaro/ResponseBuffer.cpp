@@ -22,24 +22,20 @@ struct ResponseBuffer::Impl {
     explicit Impl(int capacity) : capacity(capacity) {}
     float* Data() { return reinterpret_cast<float*>(this + 1); }
 
-    static Impl* Create(int capacity)
-    {
+    static Impl* Create(int capacity) {
         static_assert(sizeof(Impl) % alignof(float) == 0, "samples must follow the header aligned");
         void* memory = ::operator new(sizeof(Impl) + sizeof(float) * static_cast<size_t>(capacity));
         return new (memory) Impl(capacity);
     }
-    static void Release(Impl* impl)
-    {
+    static void Release(Impl* impl) {
         impl->~Impl();
         ::operator delete(impl);
     }
 
     // Puts the ring in time order from index 0 so that it can be searched as
     // one array. Only the owner's thread touches the samples.
-    void Linearize()
-    {
-        if (start == 0)
-            return;
+    void Linearize() {
+        if (start == 0) return;
         // start only moves once the ring is full, so rotating the whole
         // store puts the held values first.
         float* d = Data();
@@ -48,23 +44,19 @@ struct ResponseBuffer::Impl {
     }
 
     // Copies `n` values from logical index `from` (oldest first) to `out`.
-    void CopyOut(int from, int n, float* out)
-    {
+    void CopyOut(int from, int n, float* out) {
         const float* d = Data();
         int first = start + from;
-        if (first >= capacity)
-            first -= capacity;
+        if (first >= capacity) first -= capacity;
         const int head = std::min(n, capacity - first);
         std::memcpy(out, d + first, sizeof(float) * static_cast<size_t>(head));
-        if (n > head)
-            std::memcpy(out + head, d, sizeof(float) * static_cast<size_t>(n - head));
+        if (n > head) std::memcpy(out + head, d, sizeof(float) * static_cast<size_t>(n - head));
     }
 };
 
 namespace kelvaro {
 
-ResponseBuffer* BlockFactory::New(int count, float** samples)
-{
+ResponseBuffer* BlockFactory::New(int count, float** samples) {
     count = std::max(count, 0);
     auto* block = new ResponseBuffer(count);
     block->impl->count = count;
@@ -81,32 +73,25 @@ ResponseBuffer::ResponseBuffer(int capacity) : impl(Impl::Create(std::max(capaci
 
 ResponseBuffer::~ResponseBuffer() { Impl::Release(impl); }
 
-void ResponseBuffer::AddValue(float value)
-{
+void ResponseBuffer::AddValue(float value) {
     Impl& r = *impl;
-    if (r.capacity == 0)
-        return;
+    if (r.capacity == 0) return;
     float* d = r.Data();
     if (r.count < r.capacity) {
         int at = r.start + r.count;
-        if (at >= r.capacity)
-            at -= r.capacity;
+        if (at >= r.capacity) at -= r.capacity;
         d[at] = value;
         ++r.count;
     } else {
         d[r.start] = value;
-        if (++r.start == r.capacity)
-            r.start = 0;
+        if (++r.start == r.capacity) r.start = 0;
     }
 }
 
-void ResponseBuffer::AddValues(const float* values, int count)
-{
-    if (values == nullptr || count <= 0)
-        return;
+void ResponseBuffer::AddValues(const float* values, int count) {
+    if (values == nullptr || count <= 0) return;
     Impl& r = *impl;
-    if (r.capacity == 0)
-        return;
+    if (r.capacity == 0) return;
     // Only the last `capacity` of them can stay.
     if (count > r.capacity) {
         values += count - r.capacity;
@@ -114,8 +99,7 @@ void ResponseBuffer::AddValues(const float* values, int count)
     }
     float* d = r.Data();
     int at = r.start + r.count;
-    if (at >= r.capacity)
-        at -= r.capacity;
+    if (at >= r.capacity) at -= r.capacity;
     const int first = std::min(count, r.capacity - at);
     std::copy(values, values + first, d + at);
     std::copy(values + first, values + count, d);
@@ -130,19 +114,15 @@ void ResponseBuffer::AddValues(const float* values, int count)
 
 int ResponseBuffer::size() { return impl->count; }
 
-double ResponseBuffer::operator[](int index)
-{
+double ResponseBuffer::operator[](int index) {
     const Impl& r = *impl;
-    if (index < 0 || index >= r.count)
-        return 0.0;
+    if (index < 0 || index >= r.count) return 0.0;
     int at = r.start + index;
-    if (at >= r.capacity)
-        at -= r.capacity;
+    if (at >= r.capacity) at -= r.capacity;
     return impl->Data()[at];
 }
 
-void ResponseBuffer::CopyValues(float* out) const
-{
+void ResponseBuffer::CopyValues(float* out) const {
     const Impl& r = *impl;
     const float* d = const_cast<Impl&>(r).Data();
     const int first = std::min(r.count, r.capacity - r.start);
@@ -150,14 +130,12 @@ void ResponseBuffer::CopyValues(float* out) const
     std::copy(d, d + (r.count - first), out + first);
 }
 
-void ResponseBuffer::Clear()
-{
+void ResponseBuffer::Clear() {
     impl->start = 0;
     impl->count = 0;
 }
 
-void ResponseBuffer::Destroy()
-{
+void ResponseBuffer::Destroy() {
     if (impl->engineBlock) {
         delete this;
         return;
@@ -165,23 +143,19 @@ void ResponseBuffer::Destroy()
     Clear();
 }
 
-IDataResponse* ResponseBuffer::GetBufferWithLoopSize(int loopSize)
-{
+IDataResponse* ResponseBuffer::GetBufferWithLoopSize(int loopSize) {
     const int n = std::clamp(loopSize, 0, impl->count);
     float* out = nullptr;
     ResponseBuffer* block = kelvaro::BlockFactory::New(n, &out);
-    if (n > 0)
-        impl->CopyOut(impl->count - n, n, out);
+    if (n > 0) impl->CopyOut(impl->count - n, n, out);
     return block;
 }
 
-IDataResponse* ResponseBuffer::GetBufferWithLoopSize(int loopSize, float threshold)
-{
+IDataResponse* ResponseBuffer::GetBufferWithLoopSize(int loopSize, float threshold) {
     const int n = std::clamp(loopSize, 0, impl->count);
     float* out = nullptr;
     ResponseBuffer* block = kelvaro::BlockFactory::New(n, &out);
-    if (n == 0)
-        return block;
+    if (n == 0) return block;
 
     impl->Linearize();
     const float* held = impl->Data();

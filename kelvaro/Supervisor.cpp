@@ -6,10 +6,8 @@
 
 namespace kelvaro {
 
-void StreamSupervisor::Start()
-{
-    if (thread.joinable())
-        return;
+void StreamSupervisor::Start() {
+    if (thread.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(mutex);
         stopping = false;
@@ -19,10 +17,8 @@ void StreamSupervisor::Start()
     thread = std::thread([this] { Run(); });
 }
 
-void StreamSupervisor::Stop()
-{
-    if (!thread.joinable())
-        return;
+void StreamSupervisor::Stop() {
+    if (!thread.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(mutex);
         stopping = true;
@@ -31,14 +27,12 @@ void StreamSupervisor::Stop()
     thread.join();
 }
 
-bool StreamSupervisor::SleepUntil(std::chrono::steady_clock::time_point until)
-{
+bool StreamSupervisor::SleepUntil(std::chrono::steady_clock::time_point until) {
     std::unique_lock<std::mutex> lock(mutex);
     return !wake.wait_until(lock, until, [this] { return stopping; });
 }
 
-StreamSupervisor::Clock::time_point StreamSupervisor::Look()
-{
+StreamSupervisor::Clock::time_point StreamSupervisor::Look() {
     const Clock::time_point at = now();
     if (!lost) {
         const StreamProbe probe = control.probe();
@@ -55,8 +49,7 @@ StreamSupervisor::Clock::time_point StreamSupervisor::Look()
         // Timed from the try's start: a drop that waited long for the stream
         // does not count, a try that took long does.
         const Clock::time_point tried = now();
-        if (!control.reopen())
-            return tried + kRetryInterval;
+        if (!control.reopen()) return tried + kRetryInterval;
         lost = false;
         seen = Unseen();
     }
@@ -66,15 +59,13 @@ StreamSupervisor::Clock::time_point StreamSupervisor::Look()
 // The supervisor's thread. Between looks it sleeps on `wake`; a look takes
 // the engine's lifecycle lock for a few PortAudio queries, a try for one
 // PortAudio start-up and stream open.
-void StreamSupervisor::Run()
-{
+void StreamSupervisor::Run() {
 #if defined(__linux__)
     // Named for /proc/PID/task/*/comm (scripts/measure-supervisor).
     pthread_setname_np(pthread_self(), "kelvaro-watch");
 #endif
     Clock::time_point next = now() + kLookInterval;
-    while (SleepUntil(next))
-        next = Look();
+    while (SleepUntil(next)) next = Look();
 }
 
 }  // namespace kelvaro

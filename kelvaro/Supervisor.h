@@ -92,8 +92,7 @@ private:
     StreamProbe seen = Unseen();
     Clock::time_point advanced{};  // when `seen.published` last moved
     // A probe no stream matches, so that the next look starts the clock.
-    static StreamProbe Unseen()
-    {
+    static StreamProbe Unseen() {
         StreamProbe probe;
         probe.session = ~uint64_t(0);
         return probe;

@@ -24,8 +24,7 @@ inline float Oriented(const float* samples, int i, float sign) { return sign * s
 // or above it (oriented) reaches `level`, as a fractional index in (i - 1, i]:
 // the screen joins samples with straight lines, so this is where the drawn
 // trace meets the threshold.
-double ChordCrossing(const float* samples, int i, float level, float sign)
-{
+double ChordCrossing(const float* samples, int i, float level, float sign) {
     const double y0 = Oriented(samples, i - 1, sign), y1 = Oriented(samples, i, sign);
     const double f = (level - y0) / (y1 - y0);
     // y0 < level <= y1, so f lies in (0, 1] unless a value is not finite.
@@ -35,8 +34,7 @@ double ChordCrossing(const float* samples, int i, float level, float sign)
 // Where the least-squares line through samples [from, to] reaches `level`,
 // as a fractional index; false when the line does not rise.
 bool FitLine(const float* samples, int from, int to, float level, float sign, double* position,
-             double* slopeOut = nullptr)
-{
+             double* slopeOut = nullptr) {
     const double origin = from;
     double n = 0, su = 0, sv = 0, suu = 0, suv = 0;
     for (int i = from; i <= to; ++i) {
@@ -49,26 +47,21 @@ bool FitLine(const float* samples, int from, int to, float level, float sign, do
         suv += u * v;
     }
     const double den = n * suu - su * su;
-    if (!(den > 0))
-        return false;
+    if (!(den > 0)) return false;
     const double slope = (n * suv - su * sv) / den;
-    if (!(slope > 0) || !std::isfinite(slope))
-        return false;
+    if (!(slope > 0) || !std::isfinite(slope)) return false;
     const double u = (level - (sv - slope * su) / n) / slope;
     // A line that reaches the level only outside the stretch says nothing.
-    if (!std::isfinite(u) || origin + u < from - 1.0 || origin + u > to + 1.0)
-        return false;
+    if (!std::isfinite(u) || origin + u < from - 1.0 || origin + u > to + 1.0) return false;
     *position = origin + u;
-    if (slopeOut != nullptr)
-        *slopeOut = slope;
+    if (slopeOut != nullptr) *slopeOut = slope;
     return true;
 }
 
 // Root mean square of the third differences of samples [from, to]: close to
 // 0 for any smooth signal well below the Nyquist frequency, about 4.5 times
 // the noise's standard deviation for white noise.
-double Roughness(const float* samples, int from, int to, float sign)
-{
+double Roughness(const float* samples, int from, int to, float sign) {
     double sum = 0;
     int n = 0;
     for (int i = from + 3; i <= to; ++i) {
@@ -85,8 +78,7 @@ double Roughness(const float* samples, int from, int to, float sign)
 // and the number of terms. Only the order of the additions differs: both sums
 // of these n >= 0 nonnegative terms lie within a relative (n - 1) * 2^-53 of
 // the exact one.
-double RoughnessSumEstimate(const float* samples, int count, int* terms)
-{
+double RoughnessSumEstimate(const float* samples, int count, int* terms) {
     double sums[4] = {0, 0, 0, 0};
     int i = 3;
     for (; i + 3 < count; i += 4) {
@@ -108,8 +100,7 @@ double RoughnessSumEstimate(const float* samples, int count, int* terms)
 // none. Eight running minima and maxima without branches, so the compiler
 // turns the loop into vector code; which of two equal zeros comes out may
 // differ from a plain scan, which nothing here can tell apart.
-bool FiniteRange(const float* samples, int count, float* lo, float* hi)
-{
+bool FiniteRange(const float* samples, int count, float* lo, float* hi) {
     constexpr int kLanes = 8;
     constexpr float kInf = std::numeric_limits<float>::infinity();
     float low[kLanes], high[kLanes];
@@ -123,16 +114,13 @@ bool FiniteRange(const float* samples, int count, float* lo, float* hi)
     };
     int i = 0;
     for (; i + kLanes <= count; i += kLanes)
-        for (int k = 0; k < kLanes; ++k)
-            take(k, samples[i + k]);
-    for (; i < count; ++i)
-        take(0, samples[i]);
+        for (int k = 0; k < kLanes; ++k) take(k, samples[i + k]);
+    for (; i < count; ++i) take(0, samples[i]);
     for (int k = 1; k < kLanes; ++k) {
         low[0] = std::min(low[0], low[k]);
         high[0] = std::max(high[0], high[k]);
     }
-    if (!(low[0] <= high[0]))
-        return false;  // no finite value
+    if (!(low[0] <= high[0])) return false;  // no finite value
     *lo = low[0];
     *hi = high[0];
     return true;
@@ -146,26 +134,21 @@ bool FiniteRange(const float* samples, int count, float* lo, float* hi)
 // through the stretch averages the noise out. The first fit finds the
 // stretch, a second one over a span centred on it (so of the same extent
 // relative to the signal every time) places the crossing.
-double Place(const float* samples, int count, const TriggerCrossing& c, float level, float upper, float sign)
-{
+double Place(const float* samples, int count, const TriggerCrossing& c, float level, float upper, float sign) {
     const auto clean = [&] { return ChordCrossing(samples, c.first, level, sign); };
     int end = c.first;
     const int endLimit = std::min(count - 1, c.first + std::max(c.first - c.armed, 1) + kFitSpan);
-    while (end < endLimit && Oriented(samples, end, sign) < upper)
-        ++end;
+    while (end < endLimit && Oriented(samples, end, sign) < upper) ++end;
     const int from = std::max(c.armed, c.first - kFitSpan);
 
     int passes = 0;
     for (int j = from + 1; j <= end; ++j)
-        if ((Oriented(samples, j - 1, sign) < level) != (Oriented(samples, j, sign) < level))
-            ++passes;
+        if ((Oriented(samples, j - 1, sign) < level) != (Oriented(samples, j, sign) < level)) ++passes;
 
     double rough = 0, slope = 0;
-    if (!FitLine(samples, from, end, level, sign, &rough, &slope))
-        return clean();
+    if (!FitLine(samples, from, end, level, sign, &rough, &slope)) return clean();
     // Clean: noise moves the crossing by well under a sample.
-    if (passes <= 1 && Roughness(samples, from, end, sign) < kCleanRoughness * slope)
-        return clean();
+    if (passes <= 1 && Roughness(samples, from, end, sign) < kCleanRoughness * slope) return clean();
 
     const double span = 2.0 * (upper - level) / slope;
     const double region = std::max(end - from, 2);
@@ -185,8 +168,7 @@ double Place(const float* samples, int count, const TriggerCrossing& c, float le
 }  // namespace
 
 void LatestCrossings(const float* samples, int scanEnd, float level, float armLevel, float sign,
-                     TriggerCrossing* latest, TriggerCrossing* previous)
-{
+                     TriggerCrossing* latest, TriggerCrossing* previous) {
     *latest = *previous = TriggerCrossing{-1, -1};
     // Backwards from the end, so a periodic signal is done after two of its
     // periods. A candidate (a sample at or beyond the level after one below
@@ -199,8 +181,7 @@ void LatestCrossings(const float* samples, int scanEnd, float level, float armLe
     for (int i = scanEnd; i >= 0; --i) {
         const float v = Oriented(samples, i, sign);
         if (v < armLevel) {
-            if (pending < 0)
-                continue;
+            if (pending < 0) continue;
             const TriggerCrossing fired{i, pending};
             pending = -1;
             if (latest->first < 0) {
@@ -215,32 +196,26 @@ void LatestCrossings(const float* samples, int scanEnd, float level, float armLe
     }
 }
 
-int MaxTriggerAge(int blockLength)
-{
-    const int64_t age = int64_t(blockLength) + std::max(int64_t(kAutoTriggerSpans) * blockLength, int64_t(kAutoTriggerHoldoff));
+int MaxTriggerAge(int blockLength) {
+    const int64_t age =
+        int64_t(blockLength) + std::max(int64_t(kAutoTriggerSpans) * blockLength, int64_t(kAutoTriggerHoldoff));
     return static_cast<int>(std::min<int64_t>(age, std::numeric_limits<int>::max()));
 }
 
-int TriggerWindow(int held, int blockLength)
-{
-    if (held <= 0)
-        return 0;
-    if (blockLength >= held)
-        return held;
+int TriggerWindow(int held, int blockLength) {
+    if (held <= 0) return 0;
+    if (blockLength >= held) return held;
     return blockLength + std::min(kTriggerSearchSpan, held - blockLength);
 }
 
-double FindTrigger(const float* samples, int count, int blockLength, float threshold, bool positive)
-{
+double FindTrigger(const float* samples, int count, int blockLength, float threshold, bool positive) {
     if (samples == nullptr || count < 2 || blockLength < 0 || blockLength > count || !std::isfinite(threshold))
         return -1;
     const int lastStart = count - blockLength;  // the latest start with a whole block after it
-    if (lastStart < 1)
-        return -1;
+    if (lastStart < 1) return -1;
 
     float lo = 0, hi = 0;
-    if (!FiniteRange(samples, count, &lo, &hi))
-        return -1;
+    if (!FiniteRange(samples, count, &lo, &hi)) return -1;
     const float sign = positive ? 1.0f : -1.0f;
     const float level = sign * threshold;
     // Near the signal's extreme on the arming side the margin shrinks, so a
@@ -277,19 +252,15 @@ double FindTrigger(const float* samples, int count, int blockLength, float thres
 
     const double oldest = count - MaxTriggerAge(blockLength);
     for (const TriggerCrossing& c : {latest, previous}) {
-        if (c.first < 0)
-            continue;
+        if (c.first < 0) continue;
         const double start = Place(samples, count, c, level, upper, sign);
-        if (start <= lastStart)
-            return start >= oldest ? start : -1;  // older still: the automatic trigger runs free
+        if (start <= lastStart) return start >= oldest ? start : -1;  // older still: the automatic trigger runs free
     }
     return -1;
 }
 
-float CutTriggered(const float* samples, int count, int n, float threshold, bool positive, float* out)
-{
-    if (samples == nullptr || n <= 0 || n > count)
-        return 0.0f;
+float CutTriggered(const float* samples, int count, int n, float threshold, bool positive, float* out) {
+    if (samples == nullptr || n <= 0 || n > count) return 0.0f;
     const double start = FindTrigger(samples, count, n, threshold, positive);
     if (start < 0) {
         // No crossing recent enough: run free on the latest samples.

@@ -13,8 +13,7 @@
 // the twiddle factors. The index arithmetic is kept 1-based (position p is
 // data[p - 1]) so that every operation, and therefore every rounding, happens
 // in the same order as in the recurrence that the faster form must reproduce.
-void FourierTransformReference(double* data, std::size_t n)
-{
+void FourierTransformReference(double* data, std::size_t n) {
     if (n == 0) {
         return;
     }
@@ -92,8 +91,7 @@ namespace {
 // a last pass.
 constexpr std::size_t kSmallestFast = 16;
 
-double* AlignToLine(double* p)
-{
+double* AlignToLine(double* p) {
     const auto address = reinterpret_cast<std::uintptr_t>(p);
     return p + ((64 - address % 64) % 64) / sizeof(double);
 }
@@ -106,8 +104,7 @@ public:
     LineAlignedDoubles(const LineAlignedDoubles&) = delete;
     LineAlignedDoubles& operator=(const LineAlignedDoubles&) = delete;
 
-    void assign(std::size_t size, double value)
-    {
+    void assign(std::size_t size, double value) {
         store.assign(size + 8, value);
         first = AlignToLine(store.data());
     }
@@ -138,8 +135,7 @@ struct Plan {
     LineAlignedDoubles pair;
 };
 
-Plan* BuildPlan(std::size_t n)
-{
+Plan* BuildPlan(std::size_t n) {
     auto* plan = new Plan;
     plan->n = n;
 
@@ -207,8 +203,7 @@ Plan* BuildPlan(std::size_t n)
 
 // One plan per power of two, published with a compare-and-swap: concurrent
 // first callers may both build one, the loser's is discarded.
-const Plan& PlanFor(std::size_t n, int log2n)
-{
+const Plan& PlanFor(std::size_t n, int log2n) {
     static std::array<std::atomic<Plan*>, 64> plans{};
     std::atomic<Plan*>& slot = plans[static_cast<std::size_t>(log2n)];
     Plan* plan = slot.load(std::memory_order_acquire);
@@ -259,13 +254,11 @@ template <class V>
 constexpr std::size_t kDoubles = sizeof(V) / sizeof(double);
 
 template <class V>
-OSC_INLINE V Load(const double* p)
-{
+OSC_INLINE V Load(const double* p) {
     return *reinterpret_cast<const typename Unaligned<V>::type*>(p);
 }
 template <class V>
-OSC_INLINE void Store(double* p, const V& v)
-{
+OSC_INLINE void Store(double* p, const V& v) {
     *reinterpret_cast<typename Unaligned<V>::type*>(p) = v;
 }
 
@@ -282,15 +275,13 @@ struct Twiddle {
 };
 
 template <class V>
-OSC_INLINE Twiddle<V> LoadTwiddle(const Plan& plan, std::size_t at)
-{
+OSC_INLINE Twiddle<V> LoadTwiddle(const Plan& plan, std::size_t at) {
     return {Load<V>(plan.real.data() + at), Load<V>(plan.imag.data() + at)};
 }
 
 // One twiddle entry in every point of the vector.
 template <class V>
-OSC_INLINE Twiddle<V> BroadcastTwiddle(const Plan& plan, std::size_t entry)
-{
+OSC_INLINE Twiddle<V> BroadcastTwiddle(const Plan& plan, std::size_t entry) {
     Twiddle<V> w;
     for (std::size_t k = 0; k < kDoubles<V>; ++k) {
         w.real[k] = plan.real[2 * entry + k % 2];
@@ -304,8 +295,7 @@ OSC_INLINE Twiddle<V> BroadcastTwiddle(const Plan& plan, std::size_t entry)
 //   bottom = top - temp;        top = top + temp;
 // on as many neighbouring butterflies as the vector holds points.
 template <class V>
-OSC_INLINE void Butterfly(V& top, V& bottom, const Twiddle<V>& w)
-{
+OSC_INLINE void Butterfly(V& top, V& bottom, const Twiddle<V>& w) {
     const V a = w.real * bottom;             // wr * br, wr * bi
     const V b = w.imag * SwapParts(bottom);  // -wi * bi, wi * br
     const V temp = a + b;
@@ -316,8 +306,7 @@ OSC_INLINE void Butterfly(V& top, V& bottom, const Twiddle<V>& w)
 // Stores lane k of x0 .. x7 (one point each) as the eight points of run
 // runs[k], for every lane: a transpose of 128-bit blocks.
 OSC_INLINE void StoreRuns(double* out, const std::uint32_t* runs, const V2& x0, const V2& x1, const V2& x2,
-                          const V2& x3, const V2& x4, const V2& x5, const V2& x6, const V2& x7)
-{
+                          const V2& x3, const V2& x4, const V2& x5, const V2& x6, const V2& x7) {
     double* run = out + 16 * static_cast<std::size_t>(runs[0]);
     Store(run, x0);
     Store(run + 2, x1);
@@ -330,8 +319,7 @@ OSC_INLINE void StoreRuns(double* out, const std::uint32_t* runs, const V2& x0, 
 }
 
 OSC_INLINE void StoreRuns(double* out, const std::uint32_t* runs, const V4& x0, const V4& x1, const V4& x2,
-                          const V4& x3, const V4& x4, const V4& x5, const V4& x6, const V4& x7)
-{
+                          const V4& x3, const V4& x4, const V4& x5, const V4& x6, const V4& x7) {
     double* r0 = out + 16 * static_cast<std::size_t>(runs[0]);
     double* r1 = out + 16 * static_cast<std::size_t>(runs[1]);
     Store(r0, __builtin_shufflevector(x0, x1, 0, 1, 4, 5));
@@ -345,8 +333,7 @@ OSC_INLINE void StoreRuns(double* out, const std::uint32_t* runs, const V4& x0, 
 }
 
 OSC_INLINE void StoreRuns(double* out, const std::uint32_t* runs, const V8& x0, const V8& x1, const V8& x2,
-                          const V8& x3, const V8& x4, const V8& x5, const V8& x6, const V8& x7)
-{
+                          const V8& x3, const V8& x4, const V8& x5, const V8& x6, const V8& x7) {
     // Pairs of lanes first, then whole runs: (x0.k, x1.k, x2.k, x3.k).
     const V8 a0 = __builtin_shufflevector(x0, x1, 0, 1, 8, 9, 2, 3, 10, 11);
     const V8 a1 = __builtin_shufflevector(x0, x1, 4, 5, 12, 13, 6, 7, 14, 15);
@@ -375,8 +362,7 @@ OSC_INLINE void StoreRuns(double* out, const std::uint32_t* runs, const V8& x0, 
 // the loads are contiguous and every lane uses the same twiddles; each lane's
 // results are then stored to its own run.
 template <class V>
-OSC_INLINE void FirstPass(const double* in, double* out, const Plan& plan)
-{
+OSC_INLINE void FirstPass(const double* in, double* out, const Plan& plan) {
     constexpr std::size_t points = kDoubles<V> / 2;
     const Twiddle<V> w1 = BroadcastTwiddle<V>(plan, 0);  // half 1: entry 0
     const Twiddle<V> w20 = BroadcastTwiddle<V>(plan, 1), w21 = BroadcastTwiddle<V>(plan, 2);
@@ -413,8 +399,7 @@ OSC_INLINE void FirstPass(const double* in, double* out, const Plan& plan)
 // (which may be the same block): points a + k half (k = 0 .. 3) go through
 // both. V holds at most `half` points.
 template <class V>
-OSC_INLINE void TwoStages(const double* in, double* out, const Plan& plan, std::size_t half)
-{
+OSC_INLINE void TwoStages(const double* in, double* out, const Plan& plan, std::size_t half) {
     const std::size_t at1 = 2 * (half - 1);      // twiddles of stage `half`
     const std::size_t at2 = 2 * (2 * half - 1);  // of stage 2 * half
     const std::size_t e = 2 * half;              // doubles between the points
@@ -440,8 +425,7 @@ OSC_INLINE void TwoStages(const double* in, double* out, const Plan& plan, std::
 // Stages of half size `half`, 2 * half and 4 * half in one pass: points
 // a + k half (k = 0 .. 7) go through all three.
 template <class V>
-OSC_INLINE void ThreeStages(const double* in, double* out, const Plan& plan, std::size_t half)
-{
+OSC_INLINE void ThreeStages(const double* in, double* out, const Plan& plan, std::size_t half) {
     const std::size_t at1 = 2 * (half - 1);
     const std::size_t at2 = 2 * (2 * half - 1);
     const std::size_t at3 = 2 * (4 * half - 1);
@@ -483,8 +467,7 @@ OSC_INLINE void ThreeStages(const double* in, double* out, const Plan& plan, std
 
 // A single stage of half size `half`, from `in` to `out`.
 template <class V>
-OSC_INLINE void OneStage(const double* in, double* out, const Plan& plan, std::size_t half)
-{
+OSC_INLINE void OneStage(const double* in, double* out, const Plan& plan, std::size_t half) {
     const std::size_t at = 2 * (half - 1);
     const std::size_t e = 2 * half;
     for (std::size_t base = 0; base < 2 * plan.n; base += 2 * e) {
@@ -503,8 +486,7 @@ OSC_INLINE void OneStage(const double* in, double* out, const Plan& plan, std::s
 // is the vector of the later passes; it holds at most 8 points (the first
 // later stage has half size 8).
 template <class V>
-OSC_INLINE void Transform(double* data, double* scratch, const Plan& plan)
-{
+OSC_INLINE void Transform(double* data, double* scratch, const Plan& plan) {
     const std::size_t n = plan.n;
     if (n / 8 >= kDoubles<V> / 2) {
         FirstPass<V>(data, scratch, plan);
@@ -537,12 +519,10 @@ OSC_INLINE void Transform(double* data, double* scratch, const Plan& plan)
 // chosen at run time by what the processor has. Neither uses fused
 // multiply-add, so the results stay those of the baseline code. Not on
 // Windows, where GCC cannot align 32-byte spills on the stack.
-__attribute__((target("avx"))) void TransformAvx(double* data, double* scratch, const Plan& plan)
-{
+__attribute__((target("avx"))) void TransformAvx(double* data, double* scratch, const Plan& plan) {
     Transform<V4>(data, scratch, plan);
 }
-__attribute__((target("avx512f"))) void TransformAvx512(double* data, double* scratch, const Plan& plan)
-{
+__attribute__((target("avx512f"))) void TransformAvx512(double* data, double* scratch, const Plan& plan) {
     Transform<V8>(data, scratch, plan);
 }
 #define OSC_HAVE_AVX_PATHS 1
@@ -553,8 +533,7 @@ void TransformBaseline(double* data, double* scratch, const Plan& plan) { Transf
 
 #else  // other compilers: the same passes one butterfly at a time
 
-void TransformBaseline(double* data, double* scratch, const Plan& plan)
-{
+void TransformBaseline(double* data, double* scratch, const Plan& plan) {
     const std::size_t n = plan.n;
     for (std::size_t b = 0; b < n / 8; ++b) {
         for (std::size_t r = 0; r < 8; ++r) {
@@ -589,8 +568,7 @@ std::atomic<int> widestPath{static_cast<int>(FourierPath::Avx512)};
 
 }  // namespace
 
-std::vector<FourierPath> AvailableFourierPaths()
-{
+std::vector<FourierPath> AvailableFourierPaths() {
     std::vector<FourierPath> paths{FourierPath::Baseline};
 #if defined(OSC_HAVE_AVX_PATHS)
     if (__builtin_cpu_supports("avx")) {
@@ -605,8 +583,7 @@ std::vector<FourierPath> AvailableFourierPaths()
 
 void RestrictFourierPath(FourierPath widest) { widestPath.store(static_cast<int>(widest)); }
 
-void FourierTransform(double* data, std::size_t n)
-{
+void FourierTransform(double* data, std::size_t n) {
     int log2n = 0;
     while (log2n < 63 && (std::size_t{1} << log2n) < n) {
         ++log2n;

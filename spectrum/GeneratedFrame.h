@@ -19,7 +19,7 @@ public:
     wxPanel* canvasPanel;
     wxStaticText* captionText;
     wxStaticText* readoutText;
-    wxChoice* modeChoice;          // "FFT", "time/Freq"
+    wxChoice* modeChoice;  // "FFT", "time/Freq"
     wxStaticText* scalingText;
     wxChoice* scalingChoice;       // bar height factor
     wxChoice* maxFrequencyChoice;  // Hz

@@ -67,5 +67,5 @@ private:
     std::atomic<bool> repaintPending{false};
     std::mutex wakeMutex;
     std::condition_variable wake;  // running or stopRequested changed
-    SurfaceBitmap picture;  // the display canvas as last painted
+    SurfaceBitmap picture;         // the display canvas as last painted
 };

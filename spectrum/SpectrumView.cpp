@@ -17,14 +17,12 @@ constexpr double kMinimumSwing = 0.005;
 
 }  // namespace
 
-SpectrumView::SpectrumView()
-{
+SpectrumView::SpectrumView() {
     // In the body: blockLength is declared after samples.
     samples.assign(static_cast<std::size_t>(blockLength), 0.0);
 }
 
-void SpectrumView::SetSampleRate(double rate)
-{
+void SpectrumView::SetSampleRate(double rate) {
     std::lock_guard<std::mutex> lock(canvasLock);
     sampleRate = rate;
     // One block of blockLength consecutive samples spans blockLength / rate
@@ -34,8 +32,7 @@ void SpectrumView::SetSampleRate(double rate)
     }
 }
 
-bool SpectrumView::BuildCanvases(int width, int height)
-{
+bool SpectrumView::BuildCanvases(int width, int height) {
     if (!canvasPending.load()) {
         return false;  // the canvases keep their first size for good
     }
@@ -62,8 +59,7 @@ bool SpectrumView::BuildCanvases(int width, int height)
 }
 
 // Caller holds canvasLock (or no other thread can see the view yet).
-void SpectrumView::PrepareColumns()
-{
+void SpectrumView::PrepareColumns() {
     const std::size_t columns = static_cast<std::size_t>(canvasWidth);
     history.assign(columns, 0.0);
     binFrequency.assign(columns, 0.0);
@@ -72,8 +68,7 @@ void SpectrumView::PrepareColumns()
     }
 }
 
-int SpectrumView::FetchBlock(ISingleChannelDataProvider* provider)
-{
+int SpectrumView::FetchBlock(ISingleChannelDataProvider* provider) {
     // canvasWidth and canvasHeight are written once, before canvasPending is
     // cleared, so reading them after that flag needs no lock.
     if (canvasPending.load() || canvasWidth == 0 || provider == nullptr) {
@@ -93,13 +88,11 @@ int SpectrumView::FetchBlock(ISingleChannelDataProvider* provider)
     return count;
 }
 
-bool SpectrumView::Step(ISingleChannelDataProvider* provider)
-{
+bool SpectrumView::Step(ISingleChannelDataProvider* provider) {
     return fftMode.load() ? DrawSpectrum(provider) : DrawFrequencyHistory(provider);
 }
 
-bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider)
-{
+bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider) {
     if (FetchBlock(provider) < 0) {
         return false;
     }
@@ -134,8 +127,7 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider)
     return true;
 }
 
-bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider)
-{
+bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider) {
     const int count = FetchBlock(provider);
     if (count < 0) {
         return false;
@@ -193,16 +185,14 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider)
     return true;
 }
 
-void SpectrumView::Published(int top, int bottom)
-{
+void SpectrumView::Published(int top, int bottom) {
     CatchUpRows();
     ++pictureNumber;
     rowsKnownFor = pictureNumber;
     WidenRows(top, bottom);
 }
 
-void SpectrumView::WidenRows(int top, int bottom)
-{
+void SpectrumView::WidenRows(int top, int bottom) {
     top = std::max(top, 0);
     bottom = std::min(bottom, canvasHeight);
     if (top >= bottom) {
@@ -221,8 +211,7 @@ void SpectrumView::WidenRows(int top, int bottom)
     widen(repaintTop, repaintBottom);
 }
 
-void SpectrumView::CatchUpRows()
-{
+void SpectrumView::CatchUpRows() {
     // A picture counted without saying which rows changed: all of them.
     if (rowsKnownFor != pictureNumber) {
         rowsKnownFor = pictureNumber;
@@ -230,24 +219,21 @@ void SpectrumView::CatchUpRows()
     }
 }
 
-void SpectrumView::TakeRowsToCopy(int& top, int& bottom)
-{
+void SpectrumView::TakeRowsToCopy(int& top, int& bottom) {
     CatchUpRows();
     top = copyTop;
     bottom = copyBottom;
     copyTop = copyBottom = 0;
 }
 
-void SpectrumView::TakeRowsToRepaint(int& top, int& bottom)
-{
+void SpectrumView::TakeRowsToRepaint(int& top, int& bottom) {
     CatchUpRows();
     top = repaintTop;
     bottom = repaintBottom;
     repaintTop = repaintBottom = 0;
 }
 
-void SpectrumView::SelectMode(int selection)
-{
+void SpectrumView::SelectMode(int selection) {
     const bool fft = selection == 0;
     // Stored before the lock is taken: a step that still holds a block of
     // the other mode sees the new mode once it has the lock and drops it.
@@ -262,8 +248,7 @@ void SpectrumView::SelectMode(int selection)
     ++pictureNumber;
 }
 
-void SpectrumView::SelectMaxFrequency(int maxFrequency)
-{
+void SpectrumView::SelectMaxFrequency(int maxFrequency) {
     std::lock_guard<std::mutex> lock(canvasLock);
     const double timeBase =
         maxFrequency != 0 ? static_cast<double>(canvasWidth) / static_cast<double>(maxFrequency) : 0.0;
@@ -271,8 +256,7 @@ void SpectrumView::SelectMaxFrequency(int maxFrequency)
     PrepareColumns();
 }
 
-bool SpectrumView::ReadoutAt(int x, std::string& text)
-{
+bool SpectrumView::ReadoutAt(int x, std::string& text) {
     std::lock_guard<std::mutex> lock(canvasLock);
     if (x < 0 || x >= canvasWidth || static_cast<std::size_t>(x) >= history.size()) {
         return false;

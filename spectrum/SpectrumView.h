@@ -53,10 +53,10 @@ public:
     std::atomic<bool> fftMode{true};
     std::atomic<double> scale{1.0};
 
-    std::vector<double> samples;        // blockLength values, worker only
-    std::vector<double> history;        // canvasWidth estimates in Hz, a ring
-    std::vector<double> binFrequency;   // Hz of the bin drawn in column x
-    double blockSeconds = 0.1;          // seconds one block spans: blockLength / sampleRate
+    std::vector<double> samples;       // blockLength values, worker only
+    std::vector<double> history;       // canvasWidth estimates in Hz, a ring
+    std::vector<double> binFrequency;  // Hz of the bin drawn in column x
+    double blockSeconds = 0.1;         // seconds one block spans: blockLength / sampleRate
     double sampleRate = 0.0;
     int blockLength = 16384;
     PixelSurface workCanvas;

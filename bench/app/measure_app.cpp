@@ -37,8 +37,7 @@ namespace {
 constexpr float kAmplitude = 0.05f;
 constexpr float kFrequency = 1000.0f;
 
-double ProcessCpuSeconds()
-{
+double ProcessCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
@@ -47,16 +46,14 @@ double ProcessCpuSeconds()
 // The main window with its screen repaints counted (GUI thread only).
 class CountingFrame : public WorkingFrame {
 public:
-    void OnScreenPaint(wxPaintEvent& event) override
-    {
+    void OnScreenPaint(wxPaintEvent& event) override {
         WorkingFrame::OnScreenPaint(event);
         ++paints;
     }
     long paints = 0;
 
     // Frames the acquisition worker has published to the screen so far.
-    unsigned Frames()
-    {
+    unsigned Frames() {
         std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
         return leftPlot->frameNumber;
     }
@@ -78,8 +75,7 @@ class MeasureApp : public wxApp {
 public:
     MeasureApp() { PrepareProcess(); }  // as the program does
 
-    void OnInitCmdLine(wxCmdLineParser& parser) override
-    {
+    void OnInitCmdLine(wxCmdLineParser& parser) override {
         wxApp::OnInitCmdLine(parser);
         parser.AddOption("", "scenario", "scope-sine, spectra-sine or scope-audio");
         parser.AddOption("", "warmup", "seconds before the measured window (default 3)", wxCMD_LINE_VAL_DOUBLE);
@@ -87,8 +83,7 @@ public:
         parser.AddSwitch("", "maximize", "maximise the main window (1350 px screen)");
     }
 
-    bool OnCmdLineParsed(wxCmdLineParser& parser) override
-    {
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override {
         if (!wxApp::OnCmdLineParsed(parser)) {
             return false;
         }
@@ -102,8 +97,7 @@ public:
         return scenario == "scope-sine" || scenario == "spectra-sine" || scenario == "scope-audio";
     }
 
-    bool OnInit() override
-    {
+    bool OnInit() override {
         if (!wxApp::OnInit()) {
             return false;
         }
@@ -134,8 +128,7 @@ public:
     }
 
 private:
-    void OnTimer(wxTimerEvent&)
-    {
+    void OnTimer(wxTimerEvent&) {
         if (!measuring) {
             measuring = true;
             startPaints = frame->paints;
@@ -151,10 +144,9 @@ private:
         const double cpu = ProcessCpuSeconds() - startCpu;
         const long paints = frame->paints - startPaints;
         const unsigned frames = frame->Frames() - startFrames;
-        std::printf(
-            "result scenario=%s seconds=%.2f frames=%u fps=%.2f paints=%ld cpu_percent=%.2f engine_ready=%d\n",
-            scenario.c_str(), wall, frames, static_cast<double>(frames) / wall, paints, 100.0 * cpu / wall,
-            engineReady ? 1 : 0);
+        std::printf("result scenario=%s seconds=%.2f frames=%u fps=%.2f paints=%ld cpu_percent=%.2f engine_ready=%d\n",
+                    scenario.c_str(), wall, frames, static_cast<double>(frames) / wall, paints, 100.0 * cpu / wall,
+                    engineReady ? 1 : 0);
         std::fflush(stdout);
         frame->Close();  // the program's own way out: stops everything, exits 0
     }

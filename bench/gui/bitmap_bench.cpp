@@ -12,8 +12,7 @@
 namespace {
 
 // The main window's largest screen, with a dotted grid and a trace on it.
-PixelSurface ViewSurface()
-{
+PixelSurface ViewSurface() {
     PixelSurface surface(1350, 450);
     for (int x = 0; x < 1350; x += 5) {
         for (int y = 0; y < 450; y += 50) {
@@ -26,8 +25,7 @@ PixelSurface ViewSurface()
     return surface;
 }
 
-void BM_ViewToBitmap(benchmark::State& state)
-{
+void BM_ViewToBitmap(benchmark::State& state) {
     const PixelSurface surface = ViewSurface();
     wxImage image(1350, 450, false);  // kept between paints, as the window does
     for (auto _ : state) {
@@ -38,8 +36,7 @@ void BM_ViewToBitmap(benchmark::State& state)
 }
 BENCHMARK(BM_ViewToBitmap)->Unit(benchmark::kMicrosecond);
 
-void BM_CopyRgb(benchmark::State& state)
-{
+void BM_CopyRgb(benchmark::State& state) {
     const PixelSurface surface = ViewSurface();
     wxImage image(1350, 450, false);
     for (auto _ : state) {
@@ -51,8 +48,7 @@ BENCHMARK(BM_CopyRgb)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -97,15 +97,12 @@ double Now()  // CLOCK_MONOTONIC, seconds
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void SleepUntil(double when)
-{
+void SleepUntil(double when) {
     timespec t{};
     t.tv_sec = static_cast<time_t>(std::floor(when));
     t.tv_nsec = static_cast<long>((when - std::floor(when)) * 1e9);
-    if (t.tv_nsec >= 1000000000L)
-        t.tv_nsec = 999999999L;
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-    }
+    if (t.tv_nsec >= 1000000000L) t.tv_nsec = 999999999L;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {}
 }
 
 // ---------------------------------------------------------------- the tone --
@@ -118,10 +115,8 @@ struct Schedule {
     long edgeCount = 0;  // on and off edges together
     long TotalFrames() const { return warmupFrames + (edgeCount + 1) * halfFrames; }
     // Whether frame n lies in a tone-on interval.
-    bool On(long n) const
-    {
-        if (n < warmupFrames)
-            return false;
+    bool On(long n) const {
+        if (n < warmupFrames) return false;
         const long k = (n - warmupFrames) / halfFrames;
         return k < edgeCount && k % 2 == 0;
     }
@@ -130,16 +125,15 @@ struct Schedule {
 struct WriterResult {
     bool ok = false;
     std::string error;
-    double start = 0;  // CLOCK_MONOTONIC time of frame 0
+    double start = 0;              // CLOCK_MONOTONIC time of frame 0
     std::vector<double> handover;  // per edge: when its first chunk's write returned
     std::vector<double> piped;     // per edge (--pacat): seconds of sound still in the pipe then
-    double latencySum = 0;  // the stream's reported latency, seconds
+    double latencySum = 0;         // the stream's reported latency, seconds
     int latencyCount = 0;
 };
 
 // Writer thread: owns its stream; the result is read after join.
-void WriteTone(const Options& options, const Schedule& schedule, double start, WriterResult& result)
-{
+void WriteTone(const Options& options, const Schedule& schedule, double start, WriterResult& result) {
     pa_sample_spec spec{};
     spec.format = PA_SAMPLE_S16LE;
     spec.rate = static_cast<uint32_t>(options.rate);
@@ -186,9 +180,9 @@ void WriteTone(const Options& options, const Schedule& schedule, double start, W
             const long n = first + i;
             int16_t value = 0;
             if (schedule.On(n)) {
-                if (!schedule.On(n - 1))
-                    toneStart = n;
-                value = static_cast<int16_t>(std::lround(amplitude * std::sin(step * static_cast<double>(n - toneStart))));
+                if (!schedule.On(n - 1)) toneStart = n;
+                value =
+                    static_cast<int16_t>(std::lround(amplitude * std::sin(step * static_cast<double>(n - toneStart))));
             }
             chunk[static_cast<size_t>(2 * i)] = value;
             chunk[static_cast<size_t>(2 * i + 1)] = value;
@@ -241,8 +235,7 @@ struct RecordChunk {
 
 // Recorder thread (--audio-check): owns its stream; stops when `stop` is set.
 void RecordMonitor(const Options& options, const std::atomic<bool>& stop, std::vector<RecordChunk>& chunks,
-                   std::string& failure)
-{
+                   std::string& failure) {
     pa_sample_spec spec{};
     spec.format = PA_SAMPLE_S16LE;
     spec.rate = static_cast<uint32_t>(options.rate);
@@ -265,8 +258,7 @@ void RecordMonitor(const Options& options, const std::atomic<bool>& stop, std::v
             break;
         }
         int peak = 0;
-        for (int16_t v : buffer)
-            peak = std::max(peak, std::abs(static_cast<int>(v)));
+        for (int16_t v : buffer) peak = std::max(peak, std::abs(static_cast<int>(v)));
         chunks.push_back({Now(), peak});
     }
     pa_simple_free(stream);
@@ -281,8 +273,7 @@ struct Poll {
 };
 
 int xErrors = 0;
-int CountXError(Display*, XErrorEvent*)
-{
+int CountXError(Display*, XErrorEvent*) {
     ++xErrors;
     return 0;
 }
@@ -290,8 +281,7 @@ int CountXError(Display*, XErrorEvent*)
 // Reads one window's pixels, through shared memory where the server offers it.
 class WindowReader {
 public:
-    bool Open(unsigned long window, std::string& failure)
-    {
+    bool Open(unsigned long window, std::string& failure) {
         display = XOpenDisplay(nullptr);
         if (!display) {
             failure = "cannot open the display";
@@ -331,23 +321,21 @@ public:
     }
 
     // Copies the window's pixels into `pixels` (0x00RRGGBB per pixel).
-    bool Read(std::vector<uint32_t>& pixels)
-    {
+    bool Read(std::vector<uint32_t>& pixels) {
         pixels.resize(static_cast<size_t>(width) * height);
         XImage* got = nullptr;
         if (shared) {
-            if (!XShmGetImage(display, window, image, 0, 0, AllPlanes))
-                return false;
+            if (!XShmGetImage(display, window, image, 0, 0, AllPlanes)) return false;
             got = image;
         } else {
             got = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
                             AllPlanes, ZPixmap);
-            if (!got)
-                return false;
+            if (!got) return false;
         }
         if (got->bits_per_pixel == 32) {
             for (int y = 0; y < height; ++y) {
-                const auto* row = reinterpret_cast<const uint32_t*>(got->data + static_cast<long>(y) * got->bytes_per_line);
+                const auto* row =
+                    reinterpret_cast<const uint32_t*>(got->data + static_cast<long>(y) * got->bytes_per_line);
                 std::memcpy(&pixels[static_cast<size_t>(y) * width], row, static_cast<size_t>(width) * 4);
             }
         } else {
@@ -355,8 +343,7 @@ public:
                 for (int x = 0; x < width; ++x)
                     pixels[static_cast<size_t>(y) * width + x] = static_cast<uint32_t>(XGetPixel(got, x, y));
         }
-        if (!shared)
-            XDestroyImage(got);
+        if (!shared) XDestroyImage(got);
         return xErrors == 0;
     }
 
@@ -376,8 +363,7 @@ private:
 
 // Poller thread: owns `reader`; stops when `stop` is set.
 void PollWindow(const Options& options, WindowReader& reader, const std::atomic<bool>& stop, std::vector<Poll>& polls,
-                std::string& failure)
-{
+                std::string& failure) {
     std::vector<uint32_t> previous;
     std::vector<uint32_t> current;
     const double interval = options.pollMs * 1e-3;
@@ -393,8 +379,7 @@ void PollWindow(const Options& options, WindowReader& reader, const std::atomic<
         const double end = Now();
         if (!first) {
             long changed = 0;
-            for (size_t i = 0; i < current.size(); ++i)
-                changed += ((current[i] ^ previous[i]) & 0xFFFFFFu) != 0;
+            for (size_t i = 0; i < current.size(); ++i) changed += ((current[i] ^ previous[i]) & 0xFFFFFFu) != 0;
             polls.push_back({(begin + end) / 2, end - begin, changed});
         }
         first = false;
@@ -410,8 +395,7 @@ void PollWindow(const Options& options, WindowReader& reader, const std::atomic<
 
 struct Stats {
     std::vector<double> values;  // milliseconds
-    double Median() const
-    {
+    double Median() const {
         std::vector<double> v = values;
         std::sort(v.begin(), v.end());
         const size_t n = v.size();
@@ -419,11 +403,11 @@ struct Stats {
     }
     double Min() const { return *std::min_element(values.begin(), values.end()); }
     double Max() const { return *std::max_element(values.begin(), values.end()); }
-    std::string Fields(const char* prefix) const
-    {
+    std::string Fields(const char* prefix) const {
         char text[256];
         if (values.empty())
-            std::snprintf(text, sizeof text, "%s_n=0 %s_median=nan %s_min=nan %s_max=nan", prefix, prefix, prefix, prefix);
+            std::snprintf(text, sizeof text, "%s_n=0 %s_median=nan %s_min=nan %s_max=nan", prefix, prefix, prefix,
+                          prefix);
         else
             std::snprintf(text, sizeof text, "%s_n=%zu %s_median=%.1f %s_min=%.1f %s_max=%.1f", prefix, values.size(),
                           prefix, Median(), prefix, Min(), prefix, Max());
@@ -431,8 +415,7 @@ struct Stats {
     }
 };
 
-bool ParseOptions(int argc, char** argv, Options& options)
-{
+bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -474,8 +457,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
@@ -520,8 +502,7 @@ int main(int argc, char** argv)
     writer.join();
     stop = true;
     poller.join();
-    if (recorder.joinable())
-        recorder.join();
+    if (recorder.joinable()) recorder.join();
     if (!written.ok) {
         std::fprintf(stderr, "latency_probe: %s\n", written.error.c_str());
         return 1;
@@ -551,17 +532,13 @@ int main(int argc, char** argv)
         double found = -1;
         int changes = 0;
         for (const Poll& poll : polls) {
-            if (poll.time - poll.duration / 2 < from || poll.time >= to || poll.changed <= options.threshold)
-                continue;
+            if (poll.time - poll.duration / 2 < from || poll.time >= to || poll.changed <= options.threshold) continue;
             ++changes;
-            if (isOn && found < 0)
-                found = poll.time;
-            if (!isOn)
-                found = poll.time;
+            if (isOn && found < 0) found = poll.time;
+            if (!isOn) found = poll.time;
         }
         const double ms = (found - from) * 1e3;
-        if (found >= 0)
-            (isOn ? on : off).values.push_back(ms);
+        if (found >= 0) (isOn ? on : off).values.push_back(ms);
         if (options.verbose) {
             std::printf("edge %2ld %-3s scheduled %8.3f s, handed over %5.1f ms later: ", k, isOn ? "on" : "off",
                         scheduled(k) - written.start, (from - scheduled(k)) * 1e3);
@@ -579,8 +556,7 @@ int main(int argc, char** argv)
     double durationSum = 0;
     double durationMax = 0;
     for (size_t i = 0; i < polls.size(); ++i) {
-        if (i > 0)
-            intervalSum += polls[i].time - polls[i - 1].time;
+        if (i > 0) intervalSum += polls[i].time - polls[i - 1].time;
         durationSum += polls[i].duration;
         durationMax = std::max(durationMax, polls[i].duration);
     }
@@ -604,8 +580,7 @@ int main(int argc, char** argv)
             const double from = edgeTime(k);
             const bool isOn = k % 2 == 0;
             for (const RecordChunk& chunk : recorded) {
-                if (chunk.time < from || chunk.time >= edgeEnd(k))
-                    continue;
+                if (chunk.time < from || chunk.time >= edgeEnd(k)) continue;
                 if (isOn ? chunk.peak > 300 : chunk.peak == 0) {
                     (isOn ? audioOn : audioOff).values.push_back((chunk.time - from) * 1e3);
                     break;

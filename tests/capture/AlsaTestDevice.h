@@ -61,12 +61,10 @@ struct Tone {
 };
 
 // The sample written, and captured, for frame `k`.
-inline float ToneValue(const Tone& tone, int64_t k)
-{
+inline float ToneValue(const Tone& tone, int64_t k) {
     const double pi = std::acos(-1.0);
     int64_t m = k % tone.framesPerCycle;
-    if (m < 0)
-        m += tone.framesPerCycle;
+    if (m < 0) m += tone.framesPerCycle;
     return static_cast<float>(tone.amplitude * std::sin(2.0 * pi * static_cast<double>(m) / tone.framesPerCycle));
 }
 
@@ -74,43 +72,36 @@ inline float ToneValue(const Tone& tone, int64_t k)
 // frame phase + i, unchanged. -1 when there is none, as for a block that
 // joined two stretches of the tone.
 template <typename Block>
-int PhaseOf(const Block& block, const Tone& tone)
-{
+int PhaseOf(const Block& block, const Tone& tone) {
     for (int phase = 0; phase < tone.framesPerCycle; ++phase) {
         bool same = !block.empty();
         for (size_t i = 0; same && i < block.size(); ++i)
             same = block[i] == ToneValue(tone, phase + static_cast<int64_t>(i));
-        if (same)
-            return phase;
+        if (same) return phase;
     }
     return -1;
 }
 
 // A new empty directory under TMPDIR (or /tmp).
-inline std::string MakeTempHome(const char* tag = "alsa-home")
-{
+inline std::string MakeTempHome(const char* tag = "alsa-home") {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + tag + "-XXXXXX";
     std::vector<char> path(pattern.begin(), pattern.end());
     path.push_back('\0');
-    if (mkdtemp(path.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed for " + pattern);
+    if (mkdtemp(path.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
     return std::string(path.data());
 }
 
 // Removes a directory made by MakeTempHome with all in it (ALSA's plugins
 // leave things there too, e.g. the pulse plugin's runtime link).
-inline void RemoveTempHome(const std::string& home)
-{
+inline void RemoveTempHome(const std::string& home) {
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
 }
 
-inline void WriteText(const std::string& path, const std::string& text)
-{
+inline void WriteText(const std::string& path, const std::string& text) {
     FILE* f = std::fopen(path.c_str(), "w");
-    if (f == nullptr)
-        throw std::runtime_error("cannot write " + path);
+    if (f == nullptr) throw std::runtime_error("cannot write " + path);
     std::fputs(text.c_str(), f);
     std::fclose(f);
 }
@@ -120,11 +111,9 @@ inline std::string DrainPipe(const std::string& home) { return home + "/capture.
 inline std::string ToneFile(const std::string& home) { return home + "/capture.raw"; }
 
 // Writes `path` with `seconds` of the two tones in the device's raw format.
-inline void WriteToneFile(const std::string& path, Tone left, Tone right, double seconds)
-{
+inline void WriteToneFile(const std::string& path, Tone left, Tone right, double seconds) {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        throw std::runtime_error("cannot write " + path);
+    if (f == nullptr) throw std::runtime_error("cannot write " + path);
     const int64_t frames = static_cast<int64_t>(seconds * kRate);
     std::vector<float> chunk;
     for (int64_t k0 = 0; k0 < frames; k0 += kRate) {
@@ -144,9 +133,7 @@ inline void WriteToneFile(const std::string& path, Tone left, Tone right, double
 // making it the default capture device; with `paced` also creates the pipe
 // HOME/capture.out for a RealTimeDrain. While HOME/capture.raw is missing the
 // device cannot be opened.
-inline void WriteToneDevice(const std::string& home, Tone left, Tone right, double seconds = 30.0,
-                            bool paced = true)
-{
+inline void WriteToneDevice(const std::string& home, Tone left, Tone right, double seconds = 30.0, bool paced = true) {
     const std::string raw = ToneFile(home);
     WriteToneFile(raw, left, right, seconds);
 
@@ -160,15 +147,18 @@ inline void WriteToneDevice(const std::string& home, Tone left, Tone right, doub
               "pcm.!default {\n"
               "    type file\n"
               "    slave.pcm \"null\"\n"
-              "    file \"" + output + "\"\n"
-              "    infile \"" + raw + "\"\n"
-              "    format \"raw\"\n"
-              "}\n");
+              "    file \"" +
+                  output +
+                  "\"\n"
+                  "    infile \"" +
+                  raw +
+                  "\"\n"
+                  "    format \"raw\"\n"
+                  "}\n");
 }
 
 // Writes HOME/.asoundrc whose default capture device cannot be opened.
-inline void WriteMissingDevice(const std::string& home)
-{
+inline void WriteMissingDevice(const std::string& home) {
     WriteText(home + "/.asoundrc",
               "pcm.!default {\n"
               "    type plug\n"
@@ -178,8 +168,7 @@ inline void WriteMissingDevice(const std::string& home)
 
 // Makes ALSA in this process read HOME/.asoundrc and nothing user-specific
 // besides it. Call before the first PortAudio or ALSA call.
-inline void UseHome(const std::string& home)
-{
+inline void UseHome(const std::string& home) {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     unsetenv("ALSA_CONFIG_PATH");
@@ -199,28 +188,24 @@ public:
     // reading goes on in real time from then (no catching up).
     void Hold(bool hold) { held.store(hold); }
 
-    ~RealTimeDrain()
-    {
+    ~RealTimeDrain() {
         stop.store(true);
         // The worker may wait in open() for a writer: be one until it ends.
         while (!done.load()) {
             const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                close(fd);
+            if (fd >= 0) close(fd);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         worker.join();
     }
 
 private:
-    void Run()
-    {
+    void Run() {
         std::vector<char> buffer(1 << 16);
         while (!stop.load()) {
             const int fd = open(pipe.c_str(), O_RDONLY);
             if (fd < 0) {
-                if (errno == EINTR)
-                    continue;
+                if (errno == EINTR) continue;
                 break;
             }
             auto start = std::chrono::steady_clock::now();
@@ -245,8 +230,7 @@ private:
                     continue;
                 }
                 pollfd ready{fd, POLLIN, 0};
-                if (poll(&ready, 1, 10) <= 0)
-                    continue;
+                if (poll(&ready, 1, 10) <= 0) continue;
                 const ssize_t n = read(fd, buffer.data(), static_cast<size_t>(std::min<int64_t>(due, buffer.size())));
                 if (n > 0)
                     taken += n;
@@ -272,12 +256,10 @@ private:
 class PacedToneDevice {
 public:
     PacedToneDevice(const char* tag, Tone left, Tone right, double seconds)
-        : home(WrittenHome(tag, left, right, seconds)), drain(std::make_unique<RealTimeDrain>(home))
-    {
+        : home(WrittenHome(tag, left, right, seconds)), drain(std::make_unique<RealTimeDrain>(home)) {
         UseHome(home);
     }
-    ~PacedToneDevice()
-    {
+    ~PacedToneDevice() {
         drain.reset();  // its thread reads a pipe in the home
         RemoveTempHome(home);
     }
@@ -288,8 +270,7 @@ public:
     std::unique_ptr<RealTimeDrain> drain;  // started once the device is written
 
 private:
-    static std::string WrittenHome(const char* tag, Tone left, Tone right, double seconds)
-    {
+    static std::string WrittenHome(const char* tag, Tone left, Tone right, double seconds) {
         std::string made = MakeTempHome(tag);
         WriteToneDevice(made, left, right, seconds);
         return made;

@@ -16,38 +16,31 @@ namespace capturecheck {
 using Clock = std::chrono::steady_clock;
 
 // The block's samples (empty for null); releases the block.
-inline std::vector<float> Read(IDataResponse* block)
-{
+inline std::vector<float> Read(IDataResponse* block) {
     std::vector<float> out;
-    if (block == nullptr)
-        return out;
+    if (block == nullptr) return out;
     out.resize(static_cast<size_t>(block->size()));
-    for (int i = 0; i < block->size(); ++i)
-        out[static_cast<size_t>(i)] = static_cast<float>((*block)[i]);
+    for (int i = 0; i < block->size(); ++i) out[static_cast<size_t>(i)] = static_cast<float>((*block)[i]);
     block->Destroy();
     return out;
 }
 
 // Calls `look` every 5 ms until it returns true or `limit` passed; the seconds
 // it took, or -1.
-inline double Until(std::chrono::milliseconds limit, const std::function<bool()>& look)
-{
+inline double Until(std::chrono::milliseconds limit, const std::function<bool()>& look) {
     const auto start = Clock::now();
     while (!look()) {
-        if (Clock::now() - start > limit)
-            return -1;
+        if (Clock::now() - start > limit) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-inline int CountEntries(const char* dir)
-{
+inline int CountEntries(const char* dir) {
     int n = 0;
     if (DIR* d = opendir(dir)) {
         while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.')
-                ++n;
+            if (e->d_name[0] != '.') ++n;
         closedir(d);
     }
     return n;

@@ -25,8 +25,7 @@ void OnHold(int) { holdRequested = 1; }
 void OnRelease(int) { holdRequested = 0; }
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2 && argc != 3 && argc != 7) {
         std::fprintf(stderr,
                      "usage: %s DIR [SECONDS [LEFT_AMPLITUDE LEFT_FRAMES_PER_CYCLE RIGHT_AMPLITUDE "

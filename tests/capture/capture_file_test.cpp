@@ -21,21 +21,19 @@ namespace {
 
 using capturecheck::Read;
 
-const alsatest::Tone kLeft{0.5, 64};    // 1500 Hz
+const alsatest::Tone kLeft{0.5, 64};     // 1500 Hz
 const alsatest::Tone kRight{0.25, 160};  // 600 Hz
 
 class ToneCapture : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         // Before anything in this process touches PortAudio or ALSA.
         device = new alsatest::PacedToneDevice("alsa-tones", kLeft, kRight, 20.0);
         // An AC-3 encoder among the configured devices, as the ALSA plugins'
         // own configuration defines one (it can only play).
         std::ofstream(device->home + "/.asoundrc", std::ios::app) << "pcm.test_ac3 { type a52 card 0 }\n";
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         Shutdown();
         delete device;
         device = nullptr;
@@ -43,12 +41,10 @@ protected:
 
     // Waits (bounded) for `ready` to hold, trying every 10 ms.
     template <typename Ready>
-    static bool Within(std::chrono::milliseconds limit, Ready ready)
-    {
+    static bool Within(std::chrono::milliseconds limit, Ready ready) {
         const auto until = std::chrono::steady_clock::now() + limit;
         while (!ready()) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
+            if (std::chrono::steady_clock::now() > until) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return true;
@@ -59,8 +55,7 @@ protected:
 
 alsatest::PacedToneDevice* ToneCapture::device = nullptr;
 
-TEST_F(ToneCapture, DeliversBothTonesTriggerAlignedOnEachChannelsSlope)
-{
+TEST_F(ToneCapture, DeliversBothTonesTriggerAlignedOnEachChannelsSlope) {
     ASSERT_TRUE(Initialize());
     EXPECT_TRUE(Initialize());  // already running: nothing new opened
 
@@ -97,8 +92,7 @@ TEST_F(ToneCapture, DeliversBothTonesTriggerAlignedOnEachChannelsSlope)
 // The stream delivers in periods of 2.5 ms over a buffer of about 0.05 s:
 // the screen can show a sample only once it has arrived, and a sound server
 // sends it in chunks that follow the buffer.
-TEST_F(ToneCapture, StreamDeliversInSmallPeriodsOverAShortBuffer)
-{
+TEST_F(ToneCapture, StreamDeliversInSmallPeriodsOverAShortBuffer) {
     ASSERT_TRUE(Initialize());
     const kelvaro::testing::StreamDelivery delivery = kelvaro::testing::CurrentDelivery();
     EXPECT_EQ(delivery.framesPerCallback, 240u);
@@ -106,8 +100,7 @@ TEST_F(ToneCapture, StreamDeliversInSmallPeriodsOverAShortBuffer)
     EXPECT_LE(delivery.inputLatency, 0.07);
 }
 
-TEST_F(ToneCapture, SpectrumBlocksAreUnbrokenStretchesOfEachTone)
-{
+TEST_F(ToneCapture, SpectrumBlocksAreUnbrokenStretchesOfEachTone) {
     ASSERT_TRUE(Initialize());
     std::vector<float> left, right;
     ASSERT_TRUE(Within(std::chrono::seconds(10), [&] {
@@ -124,8 +117,7 @@ TEST_F(ToneCapture, SpectrumBlocksAreUnbrokenStretchesOfEachTone)
     EXPECT_GE(alsatest::PhaseOf(right, kRight), 0);
 }
 
-TEST_F(ToneCapture, ShutdownStopsDeliveryAndInitializeStartsAgain)
-{
+TEST_F(ToneCapture, ShutdownStopsDeliveryAndInitializeStartsAgain) {
     ASSERT_TRUE(Initialize());
     Shutdown();
     DataRequest request(0.001, 0.0);
@@ -146,8 +138,7 @@ TEST_F(ToneCapture, ShutdownStopsDeliveryAndInitializeStartsAgain)
 // Listing the devices opens every configured one; opening the AC-3 encoder
 // maps libavcodec and the codec libraries behind it (about 18 MiB resident)
 // for a device that cannot capture.
-TEST_F(ToneCapture, OpeningTheDeviceLoadsNoPlaybackOnlyEncoder)
-{
+TEST_F(ToneCapture, OpeningTheDeviceLoadsNoPlaybackOnlyEncoder) {
     ASSERT_TRUE(Initialize());
     std::ifstream file("/proc/self/maps");
     const std::string maps{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

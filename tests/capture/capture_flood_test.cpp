@@ -20,15 +20,13 @@ const alsatest::Tone kRight{0.25, 160};
 
 class Flood : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         // Before anything in this process touches PortAudio or ALSA.
         home = alsatest::MakeTempHome("alsa-flood");
         alsatest::WriteToneDevice(home, kLeft, kRight, 5.0, /*paced=*/false);
         alsatest::UseHome(home);
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         Shutdown();
         alsatest::RemoveTempHome(home);
     }
@@ -38,8 +36,7 @@ protected:
 std::string Flood::home;
 
 // Every value lies within the tone's amplitude, and the block is whole.
-void ExpectSane(IDataResponse* block, int size, double amplitude)
-{
+void ExpectSane(IDataResponse* block, int size, double amplitude) {
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->size(), size);
     for (int i = 0; i < block->size(); ++i) {
@@ -50,8 +47,7 @@ void ExpectSane(IDataResponse* block, int size, double amplitude)
     block->Destroy();
 }
 
-TEST_F(Flood, BlocksStayWholeWhileFramesArriveFasterThanRealTime)
-{
+TEST_F(Flood, BlocksStayWholeWhileFramesArriveFasterThanRealTime) {
     ASSERT_TRUE(Initialize());
     // The stream outruns real time at once: a quarter second is held within
     // a few milliseconds.
@@ -62,10 +58,8 @@ TEST_F(Flood, BlocksStayWholeWhileFramesArriveFasterThanRealTime)
         IDataResponse* l = GetSignalLeftSamples(&left);
         IDataResponse* r = GetSignalRightSamples(&right);
         if (l == nullptr || l->size() < 24000) {  // no frames yet, or still filling
-            if (l != nullptr)
-                l->Destroy();
-            if (r != nullptr)
-                r->Destroy();
+            if (l != nullptr) l->Destroy();
+            if (r != nullptr) r->Destroy();
             continue;
         }
         ExpectSane(l, 24000, kLeft.amplitude);
@@ -74,8 +68,7 @@ TEST_F(Flood, BlocksStayWholeWhileFramesArriveFasterThanRealTime)
             ExpectSane(s, 16384, kLeft.amplitude);
             ++spectra;
         }
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
     }
     EXPECT_GT(spectra, 0);
     EXPECT_TRUE(Initialize());

@@ -12,8 +12,7 @@ namespace {
 
 class MissingDevice : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         // Before anything in this process touches PortAudio or ALSA.
         home = alsatest::MakeTempHome("alsa-missing");
         alsatest::WriteMissingDevice(home);
@@ -29,21 +28,18 @@ std::string MissingDevice::home;
 // JACK allows: the plugin prints it with fprintf whatever handler is set, and
 // only because this test's executable has a long name (the plugin builds the
 // client name from it; "oscilloscope" is short enough, see tests/e2e).
-std::string WithoutLongNameWarnings(const std::string& text)
-{
+std::string WithoutLongNameWarnings(const std::string& text) {
     std::string kept, line;
     std::istringstream lines(text);
     while (std::getline(lines, line))
-        if (line.rfind("snd_pcm_jack_open: WARNING: JACK client name", 0) != 0)
-            kept += line + "\n";
+        if (line.rfind("snd_pcm_jack_open: WARNING: JACK client name", 0) != 0) kept += line + "\n";
     return kept;
 }
 
 // First in this process, so it also covers the very first PortAudio start.
 // ALSA and JACK report every failed probe on stderr unless the engine keeps
 // them quiet, including when PortAudio starts again after Shutdown().
-TEST_F(MissingDevice, StartsAndStopsWithoutPrintingAnything)
-{
+TEST_F(MissingDevice, StartsAndStopsWithoutPrintingAnything) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const bool first = Initialize();
@@ -58,8 +54,7 @@ TEST_F(MissingDevice, StartsAndStopsWithoutPrintingAnything)
     EXPECT_EQ(WithoutLongNameWarnings(err), "");
 }
 
-TEST_F(MissingDevice, InitializeFailsEveryTimeAndDeliversNothing)
-{
+TEST_F(MissingDevice, InitializeFailsEveryTimeAndDeliversNothing) {
     EXPECT_FALSE(Initialize());
     EXPECT_FALSE(Initialize());  // tries again, fails again, no crash
 

@@ -33,8 +33,7 @@ constexpr int kToneB = 3000;  // 32 frames per cycle
 
 // Frames between successive rising crossings of a block (with hysteresis, so
 // that silence and noise count none).
-std::vector<int> CycleLengths(const std::vector<float>& block)
-{
+std::vector<int> CycleLengths(const std::vector<float>& block) {
     std::vector<int> lengths;
     bool low = false;
     int last = -1;
@@ -43,26 +42,22 @@ std::vector<int> CycleLengths(const std::vector<float>& block)
             low = true;
         else if (low && block[i] > 0.1f) {
             low = false;
-            if (last >= 0)
-                lengths.push_back(static_cast<int>(i) - last);
+            if (last >= 0) lengths.push_back(static_cast<int>(i) - last);
             last = static_cast<int>(i);
         }
     }
     return lengths;
 }
 
-bool HasCycleOf(const std::vector<float>& block, int frequency)
-{
+bool HasCycleOf(const std::vector<float>& block, int frequency) {
     const double frames = 96000.0 / frequency;
     for (int n : CycleLengths(block))
-        if (std::fabs(n - frames) <= frames * 0.1)
-            return true;
+        if (std::fabs(n - frames) <= frames * 0.1) return true;
     return false;
 }
 
 // Every cycle of the block is one of `frequency` (and there is at least one).
-bool OnlyCyclesOf(const std::vector<float>& block, int frequency)
-{
+bool OnlyCyclesOf(const std::vector<float>& block, int frequency) {
     const std::vector<int> lengths = CycleLengths(block);
     const double frames = 96000.0 / frequency;
     return !lengths.empty() &&
@@ -74,12 +69,11 @@ struct Blocks {
     std::vector<std::vector<float>> got;  // the non-null ones
     int nulls = 0;
 };
-Blocks TakeAll()
-{
+Blocks TakeAll() {
     Blocks b;
     DataRequest wide(0.01, 0.0);  // several cycles of either tone
-    IDataResponse* blocks[] = {GetSignalLeftSamples(&wide), GetSignalRightSamples(&wide),
-                               GetSpectrumLeftSamples(16384), GetSpectrumRightSamples(16384)};
+    IDataResponse* blocks[] = {GetSignalLeftSamples(&wide), GetSignalRightSamples(&wide), GetSpectrumLeftSamples(16384),
+                               GetSpectrumRightSamples(16384)};
     for (IDataResponse* block : blocks) {
         if (block == nullptr)
             ++b.nulls;
@@ -91,14 +85,12 @@ Blocks TakeAll()
 
 class DeviceLoss : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         // Before anything in this process touches PortAudio or ALSA.
         dir = new std::string(alsatest::MakeTempHome("pulse-loss"));
         pulse = new pulsetest::PulseDevice(PULSE_SCRIPT, *dir);
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         Shutdown();
         delete pulse;
         pulse = nullptr;
@@ -114,8 +106,7 @@ protected:
 std::string* DeviceLoss::dir = nullptr;
 pulsetest::PulseDevice* DeviceLoss::pulse = nullptr;
 
-TEST_F(DeviceLoss, ServerKilledAndBackWithAnotherToneIsPickedUpAgain)
-{
+TEST_F(DeviceLoss, ServerKilledAndBackWithAnotherToneIsPickedUpAgain) {
     // A sanitizer's runtime starts a helper thread of its own with the
     // process's first thread: let that happen before counting.
     std::thread([] {}).join();
@@ -165,26 +156,23 @@ TEST_F(DeviceLoss, ServerKilledAndBackWithAnotherToneIsPickedUpAgain)
         const std::vector<float> spectrum = Read(GetSpectrumLeftSamples(16384));
         const double now = std::chrono::duration<double>(Clock::now() - back).count();
         for (const std::vector<float>* block : {&signal, &spectrum}) {
-            if (block->empty())
-                continue;
-            if (firstBlock < 0)
-                firstBlock = now;
-            if (HasCycleOf(*block, kToneA))
-                ++withToneA;
+            if (block->empty()) continue;
+            if (firstBlock < 0) firstBlock = now;
+            if (HasCycleOf(*block, kToneA)) ++withToneA;
         }
         signalB = signalB || OnlyCyclesOf(signal, kToneB);
         spectrumB = spectrumB || OnlyCyclesOf(spectrum, kToneB);
-        if (toneB < 0 && signalB && spectrumB)
-            toneB = now;
+        if (toneB < 0 && signalB && spectrumB) toneB = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(withToneA, 0) << "a block after the return held the old tone";
     EXPECT_GE(toneB, 0) << "tone B never arrived";
     EXPECT_LE(toneB, 2.0) << "tone B took too long";
     const double waited = std::chrono::duration<double>(back - answers).count();
-    std::printf("loss noticed after %.3f s; server answers -> device delivers %.3f s; device back -> first block "
-                "%.3f s, -> tone B on signal and spectrum %.3f s\n",
-                lost, waited, firstBlock, toneB);
+    std::printf(
+        "loss noticed after %.3f s; server answers -> device delivers %.3f s; device back -> first block "
+        "%.3f s, -> tone B on signal and spectrum %.3f s\n",
+        lost, waited, firstBlock, toneB);
     RecordProperty("loss_noticed_ms", std::to_string(static_cast<int>(lost * 1000)));
     RecordProperty("first_block_after_return_ms", std::to_string(static_cast<int>(firstBlock * 1000)));
     RecordProperty("tone_b_after_return_ms", std::to_string(static_cast<int>(toneB * 1000)));
@@ -200,8 +188,7 @@ TEST_F(DeviceLoss, ServerKilledAndBackWithAnotherToneIsPickedUpAgain)
                         FILE* p = popen("pactl list short source-outputs 2>/dev/null | wc -l", "r");
                         int n = -1;
                         if (p != nullptr) {
-                            if (std::fscanf(p, "%d", &n) != 1)
-                                n = -1;
+                            if (std::fscanf(p, "%d", &n) != 1) n = -1;
                             pclose(p);
                         }
                         return n == 0;

@@ -33,20 +33,17 @@ const alsatest::Tone kRightB{0.25, 100};
 // True when `block` is an unbroken stretch of `tone` (at any phase). A block
 // that joined the end of one stream to the start of the next (which restarts
 // the device's file at frame 0) would break the phase.
-bool Unbroken(const std::vector<float>& block, const alsatest::Tone& tone)
-{
+bool Unbroken(const std::vector<float>& block, const alsatest::Tone& tone) {
     return alsatest::PhaseOf(block, tone) >= 0;
 }
 
 class StalledDevice : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         // Before anything in this process touches PortAudio or ALSA.
         device = new alsatest::PacedToneDevice("alsa-stall", kLeft, kRight, 20.0);
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         Shutdown();
         delete device;
         device = nullptr;
@@ -58,13 +55,12 @@ protected:
         int nulls = 0;
         bool unbroken = true;
     };
-    static Look TakeAll(const alsatest::Tone& left = kLeft, const alsatest::Tone& right = kRight)
-    {
+    static Look TakeAll(const alsatest::Tone& left = kLeft, const alsatest::Tone& right = kRight) {
         Look look;
         DataRequest request(0.005, 0.1);
-        const std::vector<float> blocks[] = {
-            Read(GetSignalLeftSamples(&request)), Read(GetSignalRightSamples(&request)),
-            Read(GetSpectrumLeftSamples(16384)), Read(GetSpectrumRightSamples(16384))};
+        const std::vector<float> blocks[] = {Read(GetSignalLeftSamples(&request)),
+                                             Read(GetSignalRightSamples(&request)), Read(GetSpectrumLeftSamples(16384)),
+                                             Read(GetSpectrumRightSamples(16384))};
         for (int i = 0; i < 4; ++i) {
             if (blocks[i].empty())
                 ++look.nulls;
@@ -79,8 +75,7 @@ protected:
 
 alsatest::PacedToneDevice* StalledDevice::device = nullptr;
 
-TEST_F(StalledDevice, FramesThatStopAreNoticedAndTheDeviceIsReopened)
-{
+TEST_F(StalledDevice, FramesThatStopAreNoticedAndTheDeviceIsReopened) {
     const int threadsBefore = capturecheck::Threads();
     const int descriptorsBefore = capturecheck::Descriptors();
     ASSERT_TRUE(Initialize());
@@ -102,18 +97,17 @@ TEST_F(StalledDevice, FramesThatStopAreNoticedAndTheDeviceIsReopened)
         const Look look = TakeAll();
         const double now = std::chrono::duration<double>(Clock::now() - back).count();
         unbroken = unbroken && look.unbroken;
-        if (firstBlock < 0 && look.nulls < 4)
-            firstBlock = now;
-        if (allBack < 0 && look.nulls == 0)
-            allBack = now;
+        if (firstBlock < 0 && look.nulls < 4) firstBlock = now;
+        if (allBack < 0 && look.nulls == 0) allBack = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_TRUE(unbroken) << "a block joined two streams";
     EXPECT_GE(allBack, 0) << "capture did not come back";
     EXPECT_LE(allBack, 2.0);
-    std::printf("standstill noticed after %.3f s; frames again -> first block %.3f s, -> signal and spectrum "
-                "blocks of both channels %.3f s\n",
-                noticed, firstBlock, allBack);
+    std::printf(
+        "standstill noticed after %.3f s; frames again -> first block %.3f s, -> signal and spectrum "
+        "blocks of both channels %.3f s\n",
+        noticed, firstBlock, allBack);
     RecordProperty("stall_noticed_ms", std::to_string(static_cast<int>(noticed * 1000)));
     RecordProperty("first_block_after_stall_ms", std::to_string(static_cast<int>(firstBlock * 1000)));
 
@@ -127,8 +121,7 @@ TEST_F(StalledDevice, FramesThatStopAreNoticedAndTheDeviceIsReopened)
 
 }  // namespace
 
-TEST_F(StalledDevice, DeviceGoneForAWhileComesBackWithAnotherTone)
-{
+TEST_F(StalledDevice, DeviceGoneForAWhileComesBackWithAnotherTone) {
     const int threadsBefore = capturecheck::Threads();
     const int descriptorsBefore = capturecheck::Descriptors();
     ASSERT_TRUE(Initialize());
@@ -165,10 +158,8 @@ TEST_F(StalledDevice, DeviceGoneForAWhileComesBackWithAnotherTone)
         const Look look = TakeAll(kLeftB, kRightB);
         const double now = std::chrono::duration<double>(Clock::now() - back).count();
         onlyB = onlyB && look.unbroken;
-        if (firstBlock < 0 && look.nulls < 4)
-            firstBlock = now;
-        if (allBack < 0 && look.nulls == 0)
-            allBack = now;
+        if (firstBlock < 0 && look.nulls < 4) firstBlock = now;
+        if (allBack < 0 && look.nulls == 0) allBack = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_TRUE(onlyB) << "a block after the return was not an unbroken stretch of tone B";
@@ -188,8 +179,7 @@ TEST_F(StalledDevice, DeviceGoneForAWhileComesBackWithAnotherTone)
 
 // A call that fails leaves nothing running: the device that comes back later
 // is not opened, no block comes, until a call succeeds.
-TEST_F(StalledDevice, AFailingInitializeLeavesNothingThatCouldDeliver)
-{
+TEST_F(StalledDevice, AFailingInitializeLeavesNothingThatCouldDeliver) {
     const int threadsBefore = capturecheck::Threads();
     const std::string file = alsatest::ToneFile(device->home);
     const std::string aside = file + ".aside";

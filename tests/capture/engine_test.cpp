@@ -32,8 +32,7 @@ struct ConcurrentReads {
     int blocks = 0;
     int rejected = 0;
 };
-ConcurrentReads ReadConcurrently(double threshold, const std::function<bool(const std::vector<float>&)>& whole)
-{
+ConcurrentReads ReadConcurrently(double threshold, const std::function<bool(const std::vector<float>&)>& whole) {
     std::atomic<int> blocks{0}, rejected{0};
     auto reader = [&](int kind) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
@@ -42,11 +41,9 @@ ConcurrentReads ReadConcurrently(double threshold, const std::function<bool(cons
             IDataResponse* block = kind == 0   ? GetSignalLeftSamples(&request)
                                    : kind == 1 ? GetSignalRightSamples(&request)
                                                : GetSpectrumLeftSamples(16384);
-            if (block == nullptr)
-                continue;
+            if (block == nullptr) continue;
             blocks++;
-            if (!whole(Values(block)))
-                rejected++;
+            if (!whole(Values(block))) rejected++;
             block->Destroy();
         }
     };
@@ -62,8 +59,7 @@ ConcurrentReads ReadConcurrently(double threshold, const std::function<bool(cons
 // Simulated capture: the same history and readers as a device would feed.
 class CapturePath : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetLeftSignalSlope(true);
         SetRightSignalSlope(true);
         kelvaro::testing::SetRunning(true);
@@ -71,8 +67,7 @@ protected:
     void TearDown() override { kelvaro::testing::SetRunning(false); }
 
     // Appends frames k0 .. k0+n-1 of the left and right test signals.
-    void Feed(int n)
-    {
+    void Feed(int n) {
         std::vector<float> frames(2 * static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             frames[2 * i] = Left(fed + i);
@@ -84,19 +79,16 @@ protected:
     static float Left(int64_t k) { return static_cast<float>(0.5 * std::sin(2 * kPi * (k % 96) / 96.0)); }
     static float Right(int64_t k) { return static_cast<float>(0.2 * std::sin(2 * kPi * (k % 160) / 160.0 + 1.0)); }
 
-    std::vector<float> Stream(float (*signal)(int64_t)) const
-    {
+    std::vector<float> Stream(float (*signal)(int64_t)) const {
         std::vector<float> out(static_cast<size_t>(fed));
-        for (int64_t k = 0; k < fed; ++k)
-            out[static_cast<size_t>(k)] = signal(k);
+        for (int64_t k = 0; k < fed; ++k) out[static_cast<size_t>(k)] = signal(k);
         return out;
     }
 
     int64_t fed = 0;
 };
 
-TEST_F(CapturePath, NothingWhileCaptureDoesNotRun)
-{
+TEST_F(CapturePath, NothingWhileCaptureDoesNotRun) {
     Feed(50000);
     kelvaro::testing::SetRunning(false);
     DataRequest request(0.001, 0.0);
@@ -107,8 +99,7 @@ TEST_F(CapturePath, NothingWhileCaptureDoesNotRun)
     EXPECT_EQ(GetSignalLeftSamples(nullptr), nullptr);
 }
 
-TEST_F(CapturePath, SignalBlocksAreTriggerAlignedPerChannelSlope)
-{
+TEST_F(CapturePath, SignalBlocksAreTriggerAlignedPerChannelSlope) {
     Feed(100000);
     SetRightSignalSlope(false);
     for (int round = 0; round < 3; ++round) {
@@ -133,20 +124,15 @@ TEST_F(CapturePath, SignalBlocksAreTriggerAlignedPerChannelSlope)
     }
 }
 
-TEST_F(CapturePath, TimeBaseSetsTheBlockLengthWithinWhatIsHeld)
-{
+TEST_F(CapturePath, TimeBaseSetsTheBlockLengthWithinWhatIsHeld) {
     Feed(30000);
     struct Case {
         double timeBase;
         int expected;
     };
     const Case cases[] = {
-        {0.001, 96},
-        {0.25, 24000},
-        {1.5 / 96000, 1},  // truncated
-        {0.0, 0},
-        {-0.01, 0},
-        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {0.001, 96},    {0.25, 24000}, {1.5 / 96000, 1},  // truncated
+        {0.0, 0},       {-0.01, 0},    {std::numeric_limits<double>::quiet_NaN(), 0},
         {1.0, 30000},  // more than held: all held
         {1e300, 30000},
     };
@@ -162,8 +148,7 @@ TEST_F(CapturePath, TimeBaseSetsTheBlockLengthWithinWhatIsHeld)
     }
 }
 
-TEST_F(CapturePath, SpectrumBlocksAreTheLatestSamplesPacedPerChannel)
-{
+TEST_F(CapturePath, SpectrumBlocksAreTheLatestSamplesPacedPerChannel) {
     Feed(10000);
     EXPECT_EQ(GetSpectrumLeftSamples(16384), nullptr);  // fewer held than asked
     Feed(10000);
@@ -188,8 +173,7 @@ TEST_F(CapturePath, SpectrumBlocksAreTheLatestSamplesPacedPerChannel)
     EXPECT_EQ(GetSpectrumRightSamples(1 << 30), nullptr);
 }
 
-TEST_F(CapturePath, NewSessionForgetsWhatWasHeldBefore)
-{
+TEST_F(CapturePath, NewSessionForgetsWhatWasHeldBefore) {
     Feed(20000);
     kelvaro::testing::SetRunning(true);
     EXPECT_EQ(GetSpectrumLeftSamples(16384), nullptr);
@@ -206,8 +190,7 @@ TEST_F(CapturePath, NewSessionForgetsWhatWasHeldBefore)
 // exactly the one cut from the latest frames, however far the capture moved
 // on in between (nothing, a little, more than a window, across the ring's
 // end) and across a new session.
-TEST_F(CapturePath, SuccessiveBlocksAreCutFromTheLatestFrames)
-{
+TEST_F(CapturePath, SuccessiveBlocksAreCutFromTheLatestFrames) {
     // Frames that never repeat, so a window off by any number of frames
     // gives another block.
     const auto value = [](int64_t k, int channel) {
@@ -254,8 +237,7 @@ TEST_F(CapturePath, SuccessiveBlocksAreCutFromTheLatestFrames)
     }
 }
 
-TEST_F(CapturePath, NoBlockSpansTwoSessions)
-{
+TEST_F(CapturePath, NoBlockSpansTwoSessions) {
     // Each session's samples count its frames on top of its own number (kept
     // below 100 so that every value is exact in a float).
     constexpr float kSessionStep = 100000.0f;
@@ -277,8 +259,7 @@ TEST_F(CapturePath, NoBlockSpansTwoSessions)
     });
     auto oneSession = [&](const std::vector<float>& b) {
         for (size_t i = 1; i < b.size(); ++i)
-            if (b[i] != b[i - 1] + 1)
-                return false;
+            if (b[i] != b[i - 1] + 1) return false;
         return true;
     };
     const ConcurrentReads reads = ReadConcurrently(0.0, oneSession);
@@ -291,8 +272,7 @@ TEST_F(CapturePath, NoBlockSpansTwoSessions)
 
 // Readers on several threads against a writer far faster than real time:
 // every block they get is whole and unbroken.
-TEST_F(CapturePath, ConcurrentReadersNeverSeeATornBlock)
-{
+TEST_F(CapturePath, ConcurrentReadersNeverSeeATornBlock) {
     // A sawtooth whose samples count the frames: any seam shows as a step.
     auto sawtooth = [](int64_t k) { return static_cast<float>(k % 50000); };
     std::atomic<bool> stop{false};
@@ -300,8 +280,7 @@ TEST_F(CapturePath, ConcurrentReadersNeverSeeATornBlock)
         std::vector<float> frames(2 * 1024);
         int64_t k = 0;
         while (!stop.load()) {
-            for (int i = 0; i < 1024; ++i, ++k)
-                frames[2 * i] = frames[2 * i + 1] = sawtooth(k);
+            for (int i = 0; i < 1024; ++i, ++k) frames[2 * i] = frames[2 * i + 1] = sawtooth(k);
             kelvaro::testing::AppendFrames(frames.data(), 1024);
         }
     });
@@ -311,8 +290,7 @@ TEST_F(CapturePath, ConcurrentReadersNeverSeeATornBlock)
         for (size_t i = 1; i < b.size(); ++i) {
             const bool step = b[i] == b[i - 1] + 1.0f;
             const bool wrap = b[i - 1] == 49999.0f && b[i] == 0.0f;
-            if (!step && !wrap)
-                return false;
+            if (!step && !wrap) return false;
         }
         return true;
     };

@@ -12,8 +12,7 @@
 #include <random>
 #include <string>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 6 && !(argc == 7 && std::string(argv[6]) == "uniform")) {
         std::fprintf(stderr, "usage: tone_file OUT FREQUENCY AMPLITUDE NOISE SECONDS [uniform]\n");
         return 2;
@@ -25,11 +24,9 @@ int main(int argc, char** argv)
     constexpr double kRate = 48000.0;
     constexpr double kPi = 3.14159265358979323846;
     const long frames = std::lround(seconds * kRate);
-    if (!(frames > 0) || !(amplitude >= 0) || !(noise >= 0))
-        return 2;
+    if (!(frames > 0) || !(amplitude >= 0) || !(noise >= 0)) return 2;
     std::FILE* out = std::fopen(argv[1], "wb");
-    if (out == nullptr)
-        return 1;
+    if (out == nullptr) return 1;
     std::mt19937 random(1234u);
     const bool uniform = argc == 7;
     std::normal_distribution<double> gauss(0.0, noise * amplitude);

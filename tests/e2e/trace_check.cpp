@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     std::cout << "panel " << x0 << " " << y0 << " " << (x1 - x0 + 1) << " " << (y1 - y0 + 1) << "\n";
     std::cout << "trace_pixels " << tracePixels << "\n";
     if (tracePixels == 0) return 1;
-    std::cout << "highest " << highest << "\n" << "lowest " << lowest << "\n";
+    std::cout << "highest " << highest << "\n"
+              << "lowest " << lowest << "\n";
     // Crests: groups of columns whose top lies within 3 pixels of the
     // highest; gaps of a few columns (a graticule dot hiding the trace) do not
     // split a group.

@@ -36,8 +36,7 @@ public:
 
 std::vector<std::string> Items(const wxChoice* choice) {
     std::vector<std::string> items;
-    for (unsigned i = 0; i < choice->GetCount(); ++i)
-        items.push_back(choice->GetString(i).ToStdString());
+    for (unsigned i = 0; i < choice->GetCount(); ++i) items.push_back(choice->GetString(i).ToStdString());
     return items;
 }
 
@@ -217,9 +216,7 @@ TEST(BuiltFrameLayout, OnlyMenuHoldsSignalSource) {
 // the window still looks plausible.
 TEST(BuiltFrameLayout, ControlsSitInTheirGridCells) {
     FrameHolder<BuiltFrame> f;
-    auto sizerOf = [](wxWindow* w) {
-        return dynamic_cast<wxGridBagSizer*>(w->GetContainingSizer());
-    };
+    auto sizerOf = [](wxWindow* w) { return dynamic_cast<wxGridBagSizer*>(w->GetContainingSizer()); };
     wxGridBagSizer* left = sizerOf(f->leftVerticalSizeChoice);
     wxGridBagSizer* right = sizerOf(f->rightVerticalSizeChoice);
     wxGridBagSizer* leftReadout = sizerOf(f->leftTimeCaption);
@@ -340,15 +337,13 @@ TEST(BuiltFrameLayout, ShownWindowHasNoOverlapOrClipping) {
     }
 
     const wxWindow* leftBlock[] = {f->leftSlopeText, f->leftOnOffButton, f->leftVerticalSizeText};
-    const wxWindow* rightBlock[] = {f->rightVerticalSizeChoice, f->rightThresholdSpin,
-                                    f->rightHorizontalPositionSpin};
+    const wxWindow* rightBlock[] = {f->rightVerticalSizeChoice, f->rightThresholdSpin, f->rightHorizontalPositionSpin};
     for (const wxWindow* l : leftBlock)
         for (const wxWindow* r : rightBlock) EXPECT_LT(l->GetRect().GetRight(), r->GetRect().x);
-    for (const wxWindow* w : {static_cast<wxWindow*>(f->leftHorizontalPositionSpin),
-                              static_cast<wxWindow*>(f->rightSlopeChoice)})
+    for (const wxWindow* w :
+         {static_cast<wxWindow*>(f->leftHorizontalPositionSpin), static_cast<wxWindow*>(f->rightSlopeChoice)})
         EXPECT_LT(w->GetRect().GetBottom(), screen.y);
-    for (const wxWindow* w : {static_cast<wxWindow*>(f->leftTimeCaption),
-                              static_cast<wxWindow*>(f->rightVoltReadout)})
+    for (const wxWindow* w : {static_cast<wxWindow*>(f->leftTimeCaption), static_cast<wxWindow*>(f->rightVoltReadout)})
         EXPECT_GT(w->GetRect().y, screen.GetBottom());
     EXPECT_LT(f->leftVoltReadout->GetRect().GetRight(), f->rightTimeCaption->GetRect().x);
     // "Off" fits the requested 45 x 23 at the usual desktop fonts (the
@@ -450,18 +445,28 @@ std::unique_ptr<wxEvent> MakeEvent(const Route& route, BuiltFrame& frame) {
     wxWindow* source = route.source(frame);
     std::unique_ptr<wxEvent> event;
     switch (route.kind) {
-    case Kind::Command: event = std::make_unique<wxCommandEvent>(route.type, source->GetId()); break;
-    case Kind::Spin: event = std::make_unique<wxSpinEvent>(route.type, source->GetId()); break;
-    case Kind::Mouse: event = std::make_unique<wxMouseEvent>(route.type); break;
-    case Kind::Size: event = std::make_unique<wxSizeEvent>(wxSize(500, 450), source->GetId()); break;
-    case Kind::Close: event = std::make_unique<wxCloseEvent>(route.type, source->GetId()); break;
-    case Kind::Menu:
-        event = std::make_unique<wxCommandEvent>(route.type, frame.signalSourceItem->GetId());
-        break;
-    case Kind::Paint:
-        // The toolkit keeps wxPaintEvent's constructor private.
-        event.reset(static_cast<wxEvent*>(CLASSINFO(wxPaintEvent)->CreateObject()));
-        break;
+        case Kind::Command:
+            event = std::make_unique<wxCommandEvent>(route.type, source->GetId());
+            break;
+        case Kind::Spin:
+            event = std::make_unique<wxSpinEvent>(route.type, source->GetId());
+            break;
+        case Kind::Mouse:
+            event = std::make_unique<wxMouseEvent>(route.type);
+            break;
+        case Kind::Size:
+            event = std::make_unique<wxSizeEvent>(wxSize(500, 450), source->GetId());
+            break;
+        case Kind::Close:
+            event = std::make_unique<wxCloseEvent>(route.type, source->GetId());
+            break;
+        case Kind::Menu:
+            event = std::make_unique<wxCommandEvent>(route.type, frame.signalSourceItem->GetId());
+            break;
+        case Kind::Paint:
+            // The toolkit keeps wxPaintEvent's constructor private.
+            event.reset(static_cast<wxEvent*>(CLASSINFO(wxPaintEvent)->CreateObject()));
+            break;
     }
     event->SetEventObject(source);
     return event;

@@ -104,8 +104,9 @@ TEST(GeneratedFrameLayout, ControlRowTextsOrderAndDefaultClose) {
         EXPECT_EQ(control->GetParent(), frame) << "controls belong to the frame, not the panel";
     }
     // Left to right under the panel; the last two swap their creation order.
-    const wxWindow* row[] = {frame->captionText, frame->readoutText,      frame->modeChoice,        frame->scalingText,
-                             frame->scalingChoice, frame->maxFrequencyText, frame->maxFrequencyChoice};
+    const wxWindow* row[] = {frame->captionText,       frame->readoutText,   frame->modeChoice,
+                             frame->scalingText,       frame->scalingChoice, frame->maxFrequencyText,
+                             frame->maxFrequencyChoice};
     for (int i = 0; i < 7; ++i) {
         EXPECT_GT(row[i]->GetPosition().y, frame->canvasPanel->GetRect().GetBottom()) << i;
         if (i > 0) {

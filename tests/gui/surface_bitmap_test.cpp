@@ -61,8 +61,8 @@ public:
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 const bool green = expected.At(x, y) == PixelSurface::kGreen;
-                const bool same = shot.GetRed(x, y) == 0 && shot.GetBlue(x, y) == 0 &&
-                                  shot.GetGreen(x, y) == (green ? 255 : 0);
+                const bool same =
+                    shot.GetRed(x, y) == 0 && shot.GetBlue(x, y) == 0 && shot.GetGreen(x, y) == (green ? 255 : 0);
                 if (!same && count++ == 0) first = wxPoint(x, y);
             }
         }
@@ -135,8 +135,7 @@ TEST(SurfaceBitmap, OnlyTheNamedRowsAreCopiedAgain) {
     }
     wxPoint first;
     const wxImage shot = window.Screen();
-    EXPECT_EQ(SurfaceWindow::Differences(shot, expected, first), 0)
-        << "first at " << first.x << ", " << first.y;
+    EXPECT_EQ(SurfaceWindow::Differences(shot, expected, first), 0) << "first at " << first.x << ", " << first.y;
 }
 
 }  // namespace

@@ -260,8 +260,8 @@ TEST_F(WorkingFrameTest, OnOffButtonsToggleOnceFromKeyboardAndMouse) {
             const char* label;
         };
         // Both plots start off (no capture device): the first action enables.
-        for (const Step& step : {Step{WXK_SPACE, true, "Off"}, Step{WXK_RETURN, false, "On"},
-                                 Step{0, true, "Off"}, Step{WXK_SPACE, false, "On"}}) {
+        for (const Step& step : {Step{WXK_SPACE, true, "Off"}, Step{WXK_RETURN, false, "On"}, Step{0, true, "Off"},
+                                 Step{WXK_SPACE, false, "On"}}) {
             if (step.key) {
                 c.button->SetFocus();
                 sim.Char(step.key);
@@ -317,10 +317,9 @@ struct ChannelState {
 
 std::ostream& operator<<(std::ostream& out, const ChannelState& s) {
     return out << "verticalSize " << s.verticalSize << " timeBase " << s.timeBase << " threshold " << s.threshold
-               << " centerY " << s.centerY << " offsetX " << s.offsetX << " timeInMs " << s.timeInMs
-               << " voltsInMv " << s.voltsInMv << " positiveSlope " << s.positiveSlope << " enabled " << s.enabled
-               << " windowShown " << s.windowShown << " entries " << s.timeEntry << "/" << s.voltEntry
-               << " label " << s.onOffLabel;
+               << " centerY " << s.centerY << " offsetX " << s.offsetX << " timeInMs " << s.timeInMs << " voltsInMv "
+               << s.voltsInMv << " positiveSlope " << s.positiveSlope << " enabled " << s.enabled << " windowShown "
+               << s.windowShown << " entries " << s.timeEntry << "/" << s.voltEntry << " label " << s.onOffLabel;
 }
 
 ChannelState StateOf(const ChannelUnderTest& c) {
@@ -442,8 +441,8 @@ TEST_F(WorkingFrameTest, MotionReadsThePointerInPanelCoordinates) {
     const wxPoint inPanel(250, 90);
     wxUIActionSimulator sim;
     sim.MouseMove(frame->screenPanel->ClientToScreen(inPanel));
-    ASSERT_TRUE(guitest::PumpUntil(
-        [&] { return frame->screenPanel->ScreenToClient(wxGetMousePosition()) == inPanel; }, 2000));
+    ASSERT_TRUE(
+        guitest::PumpUntil([&] { return frame->screenPanel->ScreenToClient(wxGetMousePosition()) == inPanel; }, 2000));
     wxMouseEvent motion(wxEVT_MOTION);
     motion.SetEventObject(frame->screenPanel);
     motion.SetPosition(wxPoint(7, 400));  // ignored
@@ -465,8 +464,7 @@ TEST_F(WorkingFrameTest, GeneratorTracesReachTheScreen) {
         std::lock_guard<std::mutex> lock(frame->leftPlot->canvasLock);
         for (int x = 0; x < frame->leftPlot->width; ++x)
             for (int y = crestY - 2; y <= crestY + 2; ++y)
-                if (frame->leftPlot->viewDC.At(x, y) == PixelSurface::kGreen && y % 50 != 0 && x % 5 != 0)
-                    return true;
+                if (frame->leftPlot->viewDC.At(x, y) == PixelSurface::kGreen && y % 50 != 0 && x % 5 != 0) return true;
         return false;
     };
     EXPECT_TRUE(guitest::PumpUntil(crestDrawn, 3000));

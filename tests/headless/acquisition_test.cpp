@@ -201,10 +201,18 @@ TEST_F(ControllerFixture, WorkerAndGuiThreadShareNothingUnsafely) {
     int round = 0;
     while (std::chrono::steady_clock::now() < end) {
         switch (round++ % 4) {
-            case 0: controller->UseSineSource(0.04f, 1000.f, 0.02f, 500.f); break;
-            case 1: controller->UseNoiseSource(1.0, 0.0, 0.5, 1.0); break;
-            case 2: controller->UseAudioSource(); break;
-            case 3: controller->UseSineSource(0.01f, 20000.f, 0.5f, 1.f); break;
+            case 0:
+                controller->UseSineSource(0.04f, 1000.f, 0.02f, 500.f);
+                break;
+            case 1:
+                controller->UseNoiseSource(1.0, 0.0, 0.5, 1.0);
+                break;
+            case 2:
+                controller->UseAudioSource();
+                break;
+            case 3:
+                controller->UseSineSource(0.01f, 20000.f, 0.5f, 1.f);
+                break;
         }
         controller->SetLeftSlope(round % 2 == 0);
         controller->SetRightSlope(round % 3 == 0);

@@ -264,8 +264,8 @@ TEST_F(RenderFixture, TriggerLeadShiftsEveryVertexByItsFractionOfASample) {
     left.enabled = true;
     renderer.Render(flat, {}, 0.5f);
     EXPECT_NE(left.viewDC.At(4, 226), G);
-    EXPECT_EQ(left.viewDC.At(5, 226), G);     // the first sample at 0.5 spacings
-    EXPECT_EQ(left.viewDC.At(954, 226), G);   // (95 + 0.5) * 10, end not drawn
+    EXPECT_EQ(left.viewDC.At(5, 226), G);    // the first sample at 0.5 spacings
+    EXPECT_EQ(left.viewDC.At(954, 226), G);  // (95 + 0.5) * 10, end not drawn
     EXPECT_NE(left.viewDC.At(955, 226), G);
 
     std::vector<float> l(96), r(96);

@@ -16,8 +16,7 @@ namespace {
 
 // Direct DFT with long double accumulation and exactly reduced angles: bin k =
 // sum over m of x[m] * e^(-2 pi i k m / n).
-std::vector<std::complex<long double>> DirectDft(const std::vector<double>& interleaved)
-{
+std::vector<std::complex<long double>> DirectDft(const std::vector<double>& interleaved) {
     const std::size_t n = interleaved.size() / 2;
     const long double twoPi = 6.283185307179586476925286766559L;
     std::vector<std::complex<long double>> twiddle(n);
@@ -41,8 +40,7 @@ std::vector<std::complex<long double>> DirectDft(const std::vector<double>& inte
     return out;
 }
 
-std::vector<double> RandomInterleaved(std::size_t n, std::uint32_t seed)
-{
+std::vector<double> RandomInterleaved(std::size_t n, std::uint32_t seed) {
     std::mt19937 engine(seed);
     std::uniform_real_distribution<double> value(-1.0, 1.0);
     std::vector<double> data(2 * n);
@@ -53,8 +51,7 @@ std::vector<double> RandomInterleaved(std::size_t n, std::uint32_t seed)
 }
 
 // Largest deviation from the direct DFT, relative to the input's energy scale.
-double MaxError(const std::vector<double>& transformed, const std::vector<std::complex<long double>>& expected)
-{
+double MaxError(const std::vector<double>& transformed, const std::vector<std::complex<long double>>& expected) {
     long double worst = 0.0L;
     for (std::size_t k = 0; k < expected.size(); ++k) {
         const std::complex<long double> got(transformed[2 * k], transformed[2 * k + 1]);
@@ -63,8 +60,7 @@ double MaxError(const std::vector<double>& transformed, const std::vector<std::c
     return static_cast<double>(worst);
 }
 
-TEST(FourierTransform, MatchesDirectDftOnSmallSizes)
-{
+TEST(FourierTransform, MatchesDirectDftOnSmallSizes) {
     for (std::size_t n : {1u, 2u, 4u, 8u, 16u, 32u, 64u, 256u}) {
         std::vector<double> data = RandomInterleaved(n, 1234u + static_cast<std::uint32_t>(n));
         const auto expected = DirectDft(data);
@@ -73,8 +69,7 @@ TEST(FourierTransform, MatchesDirectDftOnSmallSizes)
     }
 }
 
-TEST(FourierTransform, MatchesDirectDftOn8192Points)
-{
+TEST(FourierTransform, MatchesDirectDftOn8192Points) {
     const std::size_t n = 8192;
     std::vector<double> data = RandomInterleaved(n, 99u);
     const auto expected = DirectDft(data);
@@ -83,8 +78,7 @@ TEST(FourierTransform, MatchesDirectDftOn8192Points)
     EXPECT_LT(MaxError(data, expected), 1e-9);
 }
 
-TEST(FourierTransform, SingleValueAndImpulse)
-{
+TEST(FourierTransform, SingleValueAndImpulse) {
     std::vector<double> one = {3.0, -2.0};
     FourierTransformReference(one.data(), 1);
     EXPECT_EQ(one, (std::vector<double>{3.0, -2.0}));
@@ -99,16 +93,15 @@ TEST(FourierTransform, SingleValueAndImpulse)
     }
 }
 
-TEST(FourierTransform, PureToneLandsInItsBin)
-{
+TEST(FourierTransform, PureToneLandsInItsBin) {
     // e^(+2 pi i 37 m / n) with amplitude 0.25 gives 0.25 * n in bin 37 only
     // (negative exponent in the transform).
     const std::size_t n = 8192;
     const std::size_t tone = 37;
     std::vector<double> data(2 * n);
     for (std::size_t m = 0; m < n; ++m) {
-        const long double angle = 6.283185307179586476925286766559L * static_cast<long double>((tone * m) % n) /
-                                  static_cast<long double>(n);
+        const long double angle =
+            6.283185307179586476925286766559L * static_cast<long double>((tone * m) % n) / static_cast<long double>(n);
         data[2 * m] = static_cast<double>(0.25L * std::cos(angle));
         data[2 * m + 1] = static_cast<double>(0.25L * std::sin(angle));
     }
@@ -125,16 +118,12 @@ TEST(FourierTransform, PureToneLandsInItsBin)
 
 // Same value, or NaN on both sides (a NaN's sign and payload are not part of
 // the contract).
-bool SameValue(double a, double b)
-{
-    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool SameValue(double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Runs `body` once with the transform restricted to each compiled form that
 // this processor can run, restoring the widest afterwards.
 template <class Body>
-void ForEachPath(Body body)
-{
+void ForEachPath(Body body) {
     for (FourierPath path : AvailableFourierPaths()) {
         RestrictFourierPath(path);
         body(path);
@@ -142,8 +131,7 @@ void ForEachPath(Body body)
     RestrictFourierPath(FourierPath::Avx512);
 }
 
-TEST(FourierTransform, FastFormEqualsReferenceBitForBit)
-{
+TEST(FourierTransform, FastFormEqualsReferenceBitForBit) {
     // Every power of two from the reference-only small sizes through the
     // spectrum's 8192 to beyond it, so that every pass combination runs.
     ForEachPath([](FourierPath path) {
@@ -161,8 +149,7 @@ TEST(FourierTransform, FastFormEqualsReferenceBitForBit)
     });
 }
 
-TEST(FourierTransform, FastFormEqualsReferenceOnSpecialValues)
-{
+TEST(FourierTransform, FastFormEqualsReferenceOnSpecialValues) {
     // Signed zeros, infinities, NaN, subnormals and huge values spread through
     // otherwise ordinary input: every value that comes out, including the
     // sign of a zero, is the reference's.
@@ -199,8 +186,7 @@ TEST(FourierTransform, FastFormEqualsReferenceOnSpecialValues)
     });
 }
 
-TEST(FourierTransform, ConcurrentCallersShareTheTablesSafely)
-{
+TEST(FourierTransform, ConcurrentCallersShareTheTablesSafely) {
     // Two spectrum workers transform at the same time; the first calls of a
     // size build its tables concurrently. 32768 is used by no other test, so
     // its tables are built here.

@@ -14,8 +14,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::vector<double> Read(IDataResponse* block)
-{
+std::vector<double> Read(IDataResponse* block) {
     std::vector<double> values(static_cast<std::size_t>(block->size()));
     for (int i = 0; i < block->size(); ++i) {
         values[static_cast<std::size_t>(i)] = (*block)[i];
@@ -23,8 +22,7 @@ std::vector<double> Read(IDataResponse* block)
     return values;
 }
 
-std::vector<double> ReadAndRelease(IDataResponse* block)
-{
+std::vector<double> ReadAndRelease(IDataResponse* block) {
     std::vector<double> values = Read(block);
     block->Destroy();
     return values;
@@ -32,16 +30,14 @@ std::vector<double> ReadAndRelease(IDataResponse* block)
 
 // Sample k as the generator must produce it, bit for bit: the phase step and
 // the phase product in single precision, the sine in double.
-float ExpectedSine(float amplitude, float frequency, int k)
-{
+float ExpectedSine(float amplitude, float frequency, int k) {
     const float pi = 3.14159274101257324f;  // nearest float to pi
     const float step = static_cast<float>(static_cast<double>(2.0f * pi * frequency) / 96000.0);
     const float phase = static_cast<float>(k) * step;
     return static_cast<float>(std::sin(static_cast<double>(phase)) * static_cast<double>(amplitude));
 }
 
-TEST(SineGenerator, StartsWithTheSpecifiedBuffer)
-{
+TEST(SineGenerator, StartsWithTheSpecifiedBuffer) {
     SinusoidalSignalGenerator sine;
     EXPECT_EQ(sine.sampleRate, 96000.0);
     EXPECT_EQ(sine.bufferSize, 64000);
@@ -51,8 +47,7 @@ TEST(SineGenerator, StartsWithTheSpecifiedBuffer)
     EXPECT_EQ(sine.buffer->size(), 0);
 }
 
-TEST(SineGenerator, ProducesZerosUntilBothParametersAreSet)
-{
+TEST(SineGenerator, ProducesZerosUntilBothParametersAreSet) {
     struct Case {
         float amplitude, frequency;
     };
@@ -68,8 +63,7 @@ TEST(SineGenerator, ProducesZerosUntilBothParametersAreSet)
     }
 }
 
-TEST(SineGenerator, SamplesFollowTheSinglePrecisionPhaseProduct)
-{
+TEST(SineGenerator, SamplesFollowTheSinglePrecisionPhaseProduct) {
     struct Case {
         float amplitude, frequency;
     };
@@ -92,8 +86,7 @@ TEST(SineGenerator, SamplesFollowTheSinglePrecisionPhaseProduct)
     }
 }
 
-TEST(SineGenerator, PhaseIsAProductNotASum)
-{
+TEST(SineGenerator, PhaseIsAProductNotASum) {
     // At 20 kHz the step is 1.309 rad; an accumulated phase drifts far from
     // the product by the end of the block, so late samples tell them apart.
     SinusoidalSignalGenerator sine;
@@ -114,8 +107,7 @@ TEST(SineGenerator, PhaseIsAProductNotASum)
     EXPECT_GT(differing, 1000);
 }
 
-TEST(SineGenerator, EveryRefillRestartsAtPhaseZero)
-{
+TEST(SineGenerator, EveryRefillRestartsAtPhaseZero) {
     SinusoidalSignalGenerator sine;
     sine.amplitude = 0.75f;
     sine.frequency = 997.0f;
@@ -132,8 +124,7 @@ TEST(SineGenerator, EveryRefillRestartsAtPhaseZero)
 
 // The whole block equals the formula for (amplitude, frequency), bit for bit
 // (the sign of a zero included).
-::testing::AssertionResult IsSineBlock(const std::vector<double>& values, float amplitude, float frequency)
-{
+::testing::AssertionResult IsSineBlock(const std::vector<double>& values, float amplitude, float frequency) {
     if (values.size() != 64000u) {
         return ::testing::AssertionFailure() << values.size() << " samples";
     }
@@ -147,8 +138,7 @@ TEST(SineGenerator, EveryRefillRestartsAtPhaseZero)
     return ::testing::AssertionSuccess();
 }
 
-TEST(SineGenerator, EveryBlockFollowsTheCurrentParameters)
-{
+TEST(SineGenerator, EveryBlockFollowsTheCurrentParameters) {
     // Unchanged parameters may reuse the last block; any change, however
     // small, shows in the very next block, and going back to earlier values
     // gives their block again.
@@ -156,9 +146,9 @@ TEST(SineGenerator, EveryBlockFollowsTheCurrentParameters)
         float amplitude, frequency;
     };
     const Step steps[] = {
-        {0.5f, 440.0f},   {0.5f, 440.0f},   {0.25f, 440.0f},        {0.25f, 440.0f},
-        {0.25f, 1000.0f}, {0.25f, 1000.0f}, {0.25f, 1000.0001f},     // next float up
-        {0.0f, 1000.0f},  {-0.0f, 1000.0f},                          // zeros of the other sign
+        {0.5f, 440.0f},   {0.5f, 440.0f},   {0.25f, 440.0f},     {0.25f, 440.0f},
+        {0.25f, 1000.0f}, {0.25f, 1000.0f}, {0.25f, 1000.0001f},  // next float up
+        {0.0f, 1000.0f},  {-0.0f, 1000.0f},                       // zeros of the other sign
         {0.5f, 440.0f},
     };
     SinusoidalSignalGenerator sine;
@@ -173,8 +163,7 @@ TEST(SineGenerator, EveryBlockFollowsTheCurrentParameters)
     }
 }
 
-TEST(SineGenerator, RefillRestoresABufferThatOthersChanged)
-{
+TEST(SineGenerator, RefillRestoresABufferThatOthersChanged) {
     // The buffer is a public engine object: whatever was done to it between
     // requests, the next request starts from a whole, correct block.
     SinusoidalSignalGenerator sine;
@@ -191,17 +180,15 @@ TEST(SineGenerator, RefillRestoresABufferThatOthersChanged)
     EXPECT_TRUE(IsSineBlock(Read(sine.buffer.get()), 0.75f, 997.0f));
 }
 
-TEST(SineGenerator, RequestLengthIsTheTimeBaseTruncated)
-{
+TEST(SineGenerator, RequestLengthIsTheTimeBaseTruncated) {
     struct Case {
         double timeBase;
         int expected;
     };
     const Case cases[] = {
-        {0.001, 96},      {0.0000156, 1},  // 1.4976 samples
-        {0.00001, 0},     // 0.96 samples
-        {0.0, 0},         {0.05, 4800},
-        {0.0104166, 999},  // 999.9936 samples
+        {0.001, 96},  {0.0000156, 1},                    // 1.4976 samples
+        {0.00001, 0},                                    // 0.96 samples
+        {0.0, 0},     {0.05, 4800},   {0.0104166, 999},  // 999.9936 samples
         {0.5, 48000},
     };
     SinusoidalSignalGenerator sine;
@@ -216,8 +203,7 @@ TEST(SineGenerator, RequestLengthIsTheTimeBaseTruncated)
     }
 }
 
-TEST(SineGenerator, RequestCutsAtTheNarrowedThreshold)
-{
+TEST(SineGenerator, RequestCutsAtTheNarrowedThreshold) {
     // The block for a request equals the buffer's own cut at the float level
     // and the truncated length.
     struct Case {
@@ -241,8 +227,7 @@ TEST(SineGenerator, RequestCutsAtTheNarrowedThreshold)
 
 // An independent polar method: Marsaglia's pairs from float uniforms of the
 // 32-bit outputs, f * p first, then the spare f * q.
-std::vector<float> ReferenceNoise(std::uint32_t seed, float variance, float mean, int count)
-{
+std::vector<float> ReferenceNoise(std::uint32_t seed, float variance, float mean, int count) {
     std::mt19937 engine(seed);
     std::vector<float> out;
     out.reserve(static_cast<std::size_t>(count));
@@ -267,8 +252,7 @@ std::vector<float> ReferenceNoise(std::uint32_t seed, float variance, float mean
     return out;
 }
 
-TEST(NoiseGenerator, SeededBlockMatchesAnIndependentPolarMethod)
-{
+TEST(NoiseGenerator, SeededBlockMatchesAnIndependentPolarMethod) {
     struct Case {
         std::uint32_t seed;
         float variance, mean;
@@ -289,8 +273,7 @@ TEST(NoiseGenerator, SeededBlockMatchesAnIndependentPolarMethod)
     }
 }
 
-TEST(NoiseGenerator, PolarMethodYieldsPairsInOrder)
-{
+TEST(NoiseGenerator, PolarMethodYieldsPairsInOrder) {
     // Two variates per accepted pair: the second call uses no engine output.
     std::mt19937 engine(1u);
     PolarNormalDistribution normal(0.0f, 1.0f);
@@ -302,8 +285,7 @@ TEST(NoiseGenerator, PolarMethodYieldsPairsInOrder)
     EXPECT_NE(engine, afterFirst);
 }
 
-TEST(NoiseGenerator, ZeroVarianceGivesExactZerosWhateverTheMean)
-{
+TEST(NoiseGenerator, ZeroVarianceGivesExactZerosWhateverTheMean) {
     for (float mean : {0.0f, 2.0f, -2.0f, 0.5f, 1e6f}) {
         GaussianNoiseGenerator noise;
         noise.variance = 0.0f;
@@ -320,8 +302,7 @@ struct Moments {
     double mean, deviation;
 };
 
-Moments MomentsOf(const std::vector<double>& values)
-{
+Moments MomentsOf(const std::vector<double>& values) {
     double sum = 0.0;
     for (double v : values) {
         sum += v;
@@ -334,8 +315,7 @@ Moments MomentsOf(const std::vector<double>& values)
     return {mean, std::sqrt(squares / static_cast<double>(values.size() - 1))};
 }
 
-TEST(NoiseGenerator, BlockIsCentredWithDeviationVarianceOverHundred)
-{
+TEST(NoiseGenerator, BlockIsCentredWithDeviationVarianceOverHundred) {
     // Over 64000 samples the mean's standard error is deviation / 253 and the
     // deviation's about deviation / 358; the bounds allow six of them.
     for (float variance : {5.0f, 1.0f, 0.5f, 0.2f}) {
@@ -353,8 +333,7 @@ TEST(NoiseGenerator, BlockIsCentredWithDeviationVarianceOverHundred)
     }
 }
 
-TEST(NoiseGenerator, MeanOnlyAffectsRounding)
-{
+TEST(NoiseGenerator, MeanOnlyAffectsRounding) {
     // Same seed, different means: the samples differ by rounding alone.
     for (float mean : {-2.0f, 2.0f}) {
         GaussianNoiseGenerator centred, shifted;
@@ -369,8 +348,7 @@ TEST(NoiseGenerator, MeanOnlyAffectsRounding)
     }
 }
 
-TEST(NoiseGenerator, ConsecutiveBlocksDifferAndReplaceTheBuffer)
-{
+TEST(NoiseGenerator, ConsecutiveBlocksDifferAndReplaceTheBuffer) {
     GaussianNoiseGenerator noise;
     noise.variance = 1.0f;
     const std::vector<double> first = ReadAndRelease(noise.GetSamples(64000));
@@ -382,8 +360,7 @@ TEST(NoiseGenerator, ConsecutiveBlocksDifferAndReplaceTheBuffer)
     EXPECT_EQ(Read(noise.buffer.get()), second);
 }
 
-TEST(NoiseGenerator, RequestLengthIsTheTimeBaseTruncated)
-{
+TEST(NoiseGenerator, RequestLengthIsTheTimeBaseTruncated) {
     GaussianNoiseGenerator noise;
     noise.variance = 1.0f;
     const std::pair<double, int> cases[] = {{0.001, 96}, {0.0000156, 1}, {0.00001, 0}, {0.0, 0}};

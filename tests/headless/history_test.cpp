@@ -20,8 +20,7 @@ float LeftAt(uint64_t position) { return static_cast<float>(position % 1000003);
 float RightAt(uint64_t position) { return -static_cast<float>(position % 999983) - 0.5f; }
 
 // Appends frames [from, from + count) as the device would deliver them.
-void AppendPositions(History& history, uint64_t from, unsigned long count)
-{
+void AppendPositions(History& history, uint64_t from, unsigned long count) {
     std::vector<float> frames(2 * count);
     for (unsigned long i = 0; i < count; ++i) {
         frames[2 * i] = LeftAt(from + i);
@@ -32,8 +31,7 @@ void AppendPositions(History& history, uint64_t from, unsigned long count)
 
 // Copies [end - n, end) of both channels and checks each value against its
 // frame; the first mismatch is reported.
-::testing::AssertionResult CopiesExactly(const History& history, uint64_t end, int n)
-{
+::testing::AssertionResult CopiesExactly(const History& history, uint64_t end, int n) {
     std::vector<float> out(static_cast<size_t>(n));
     for (int channel = 0; channel < 2; ++channel) {
         if (!history.Copy(channel, end, n, out.data()))
@@ -51,8 +49,7 @@ void AppendPositions(History& history, uint64_t from, unsigned long count)
 
 constexpr uint64_t kRing = History::kRingFrames;
 
-TEST(History, CopiesWhatWasAppendedAcrossTheRingsWrap)
-{
+TEST(History, CopiesWhatWasAppendedAcrossTheRingsWrap) {
     struct Case {
         const char* name;
         std::vector<unsigned long> appends;  // successive Append() sizes
@@ -79,23 +76,20 @@ TEST(History, CopiesWhatWasAppendedAcrossTheRingsWrap)
     }
 }
 
-TEST(History, NullAppendsSilence)
-{
+TEST(History, NullAppendsSilence) {
     auto history = std::make_unique<History>();
     AppendPositions(*history, 0, 10);
     history->Append(nullptr, 5);
     float out[5];
     for (int channel = 0; channel < 2; ++channel) {
         ASSERT_TRUE(history->Copy(channel, 15, 5, out));
-        for (float v : out)
-            EXPECT_EQ(v, 0.0f);
+        for (float v : out) EXPECT_EQ(v, 0.0f);
     }
 }
 
 // Frames older than a ring behind what the writer has claimed are gone, and
 // the copy says so; a copy that reaches exactly a ring back is still good.
-TEST(History, ACopyOfOverwrittenFramesFails)
-{
+TEST(History, ACopyOfOverwrittenFramesFails) {
     auto history = std::make_unique<History>();
     AppendPositions(*history, 0, unsigned(kRing) + 1000);
     const uint64_t end = kRing + 1000;
@@ -106,11 +100,10 @@ TEST(History, ACopyOfOverwrittenFramesFails)
         bool good;
     };
     const Case cases[] = {
-        {end, int(kRing), true},    // the whole ring, the oldest frame still held
-        {2000, 1000, true},         // the ring's oldest 1000 frames
-        {1999, 1000, false},        // reaches one overwritten frame
-        {end - 1, int(kRing), false},
-        {1000, 1000, false},        // long overwritten
+        {end, int(kRing), true},                            // the whole ring, the oldest frame still held
+        {2000, 1000, true},                                 // the ring's oldest 1000 frames
+        {1999, 1000, false},                                // reaches one overwritten frame
+        {end - 1, int(kRing), false}, {1000, 1000, false},  // long overwritten
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "copy of " << c.n << " ending at " << c.copyEnd);
@@ -118,8 +111,7 @@ TEST(History, ACopyOfOverwrittenFramesFails)
     }
 }
 
-TEST(History, SessionsMarkFramesStaleAndEndCopies)
-{
+TEST(History, SessionsMarkFramesStaleAndEndCopies) {
     auto history = std::make_unique<History>();
     EXPECT_FALSE(history->Running());
     history->BeginSession();
@@ -148,8 +140,7 @@ TEST(History, SessionsMarkFramesStaleAndEndCopies)
 
 // A reader's kept window must equal a fresh copy whatever moved in between:
 // a little, more than the window, nothing, a larger window, another session.
-TEST(History, ReadRecentEqualsAFreshCopy)
-{
+TEST(History, ReadRecentEqualsAFreshCopy) {
     auto history = std::make_unique<History>();
     uint64_t at = 0;
     AppendPositions(*history, at, 50000);
@@ -187,8 +178,7 @@ TEST(History, ReadRecentEqualsAFreshCopy)
 
 // The writer laps the ring while readers copy: every copy that reports
 // success holds exactly the frames it asked for, never a mix of laps.
-TEST(History, ConcurrentCopiesThatSucceedAreNeverTorn)
-{
+TEST(History, ConcurrentCopiesThatSucceedAreNeverTorn) {
     auto history = std::make_unique<History>();
     constexpr uint64_t kTotal = uint64_t(3) << 20;  // 12 laps of the ring
     std::atomic<bool> done{false};
@@ -214,10 +204,8 @@ TEST(History, ConcurrentCopiesThatSucceedAreNeverTorn)
         std::vector<float> out(static_cast<size_t>(n));
         while (!done.load()) {
             const uint64_t end = history->Published();
-            if (end < uint64_t(n))
-                continue;
-            if (!history->Copy(channel, end, n, out.data()))
-                continue;
+            if (end < uint64_t(n)) continue;
+            if (!history->Copy(channel, end, n, out.data())) continue;
             good.fetch_add(1);
             for (int i = 0; i < n; ++i) {
                 const uint64_t position = end - static_cast<uint64_t>(n) + static_cast<uint64_t>(i);

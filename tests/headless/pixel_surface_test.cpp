@@ -131,7 +131,11 @@ TEST(PixelSurface, RestoreFromAndDifferencesAreExactAfterAnyChange) {
              c.DrawLine(30, -500, 31, 900);
              c.DrawLine(-5, -5, 2, 2);
          }},
-        {"single pixels", [](PixelSurface& c, PixelSurface&, PixelSurface&) { c.Set(639, 399, G); c.Set(0, 0, B); }},
+        {"single pixels",
+         [](PixelSurface& c, PixelSurface&, PixelSurface&) {
+             c.Set(639, 399, G);
+             c.Set(0, 0, B);
+         }},
         {"a dense picture (a full copy restores it)",
          [](PixelSurface& c, PixelSurface&, PixelSurface&) {
              for (int x = 0; x < 640; ++x) c.DrawLine(x, 0, x, 400);
@@ -149,7 +153,8 @@ TEST(PixelSurface, RestoreFromAndDifferencesAreExactAfterAnyChange) {
              c.DrawLine(2, 1, 20, 1);
              c.SwapPixels(o);
          }},
-        {"the source changed", [](PixelSurface& c, PixelSurface&, PixelSurface& src) {
+        {"the source changed",
+         [](PixelSurface& c, PixelSurface&, PixelSurface& src) {
              c.DrawLine(8, 8, 8, 12);
              src.DrawLine(50, 30, 50, 35);
          }},

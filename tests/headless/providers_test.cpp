@@ -24,22 +24,19 @@ struct EngineLog {
 };
 EngineLog engine;
 
-IDataResponse* FakeLeftSignal(IDataRequest* request)
-{
+IDataResponse* FakeLeftSignal(IDataRequest* request) {
     engine.calls.push_back("left");
     engine.requests.push_back(request);
     return engine.leftBlock;
 }
-IDataResponse* FakeRightSignal(IDataRequest* request)
-{
+IDataResponse* FakeRightSignal(IDataRequest* request) {
     engine.calls.push_back("right");
     engine.requests.push_back(request);
     return engine.rightBlock;
 }
 void FakeLeftSlope(bool positive) { engine.calls.push_back(positive ? "leftSlope+" : "leftSlope-"); }
 void FakeRightSlope(bool positive) { engine.calls.push_back(positive ? "rightSlope+" : "rightSlope-"); }
-IDataResponse* FakeSpectrum(int count)
-{
+IDataResponse* FakeSpectrum(int count) {
     engine.calls.push_back("spectrum");
     engine.counts.push_back(count);
     return engine.spectrumBlock;
@@ -48,23 +45,20 @@ IDataResponse* FakeSpectrum(int count)
 // Restores the process-wide flag, which other tests rely on.
 class ProviderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         savedReady = engineReady.load();
         engine = EngineLog();
     }
     void TearDown() override { engineReady.store(savedReady); }
 
-    AudioDualChannelDataProvider MakeAudio()
-    {
+    AudioDualChannelDataProvider MakeAudio() {
         return AudioDualChannelDataProvider(&FakeLeftSignal, &FakeRightSignal, &FakeLeftSlope, &FakeRightSlope);
     }
 
     bool savedReady = false;
 };
 
-TEST_F(ProviderTest, AudioDualAsksNothingBeforeTheEngineIsReady)
-{
+TEST_F(ProviderTest, AudioDualAsksNothingBeforeTheEngineIsReady) {
     engineReady.store(false);
     ValuesBlock left, right;
     engine.leftBlock = &left;
@@ -84,8 +78,7 @@ TEST_F(ProviderTest, AudioDualAsksNothingBeforeTheEngineIsReady)
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"leftSlope-", "rightSlope+"}));
 }
 
-TEST_F(ProviderTest, AudioDualAsksLeftThenRightAndKeepsItsPair)
-{
+TEST_F(ProviderTest, AudioDualAsksLeftThenRightAndKeepsItsPair) {
     engineReady.store(true);
     ValuesBlock left, right;
     engine.leftBlock = &left;
@@ -117,8 +110,7 @@ TEST_F(ProviderTest, AudioDualAsksLeftThenRightAndKeepsItsPair)
     EXPECT_EQ(engine.calls.size(), 4u);
 }
 
-TEST_F(ProviderTest, AudioDualOverTheEngineDeliversNothingWhileNotReady)
-{
+TEST_F(ProviderTest, AudioDualOverTheEngineDeliversNothingWhileNotReady) {
     engineReady.store(false);
     AudioDualChannelDataProvider provider;
     DataRequest a(0.001, 0.0), b(0.001, 0.0);
@@ -127,8 +119,7 @@ TEST_F(ProviderTest, AudioDualOverTheEngineDeliversNothingWhileNotReady)
     EXPECT_EQ(pair->right, nullptr);
 }
 
-TEST_F(ProviderTest, AudioSingleCallsItsFunctionWhateverTheEngineState)
-{
+TEST_F(ProviderTest, AudioSingleCallsItsFunctionWhateverTheEngineState) {
     ValuesBlock block;
     engine.spectrumBlock = &block;
     AudioSingleChannelDataProvider provider(&FakeSpectrum);
@@ -145,13 +136,11 @@ TEST_F(ProviderTest, AudioSingleCallsItsFunctionWhateverTheEngineState)
 class LoggingGenerator : public SignalGenerator {
 public:
     LoggingGenerator(const char* name, std::vector<std::string>* log) : name(name), log(log) {}
-    IDataResponse* GetSamples(int loopSize) override
-    {
+    IDataResponse* GetSamples(int loopSize) override {
         log->push_back(std::string(name) + " count " + std::to_string(loopSize));
         return &block;
     }
-    IDataResponse* GetSamples(IDataRequest* request) override
-    {
+    IDataResponse* GetSamples(IDataRequest* request) override {
         log->push_back(std::string(name) + " request " + std::to_string(request->GetTimeBase()));
         return &block;
     }
@@ -160,8 +149,7 @@ public:
     ValuesBlock block;
 };
 
-TEST(CustomProviders, DualAsksLeftGeneratorFirstAndKeepsItsPair)
-{
+TEST(CustomProviders, DualAsksLeftGeneratorFirstAndKeepsItsPair) {
     std::vector<std::string> log;
     LoggingGenerator left("L", &log), right("R", &log), other("O", &log);
     CustomDualChannelDataProvider provider(&left, &right);
@@ -181,8 +169,7 @@ TEST(CustomProviders, DualAsksLeftGeneratorFirstAndKeepsItsPair)
     EXPECT_EQ(second->right, &left.block);
 }
 
-TEST(CustomProviders, SlopesLiveInTheGeneratorsBuffers)
-{
+TEST(CustomProviders, SlopesLiveInTheGeneratorsBuffers) {
     SinusoidalSignalGenerator left, right, spare;
     CustomDualChannelDataProvider provider(&left, &right);
     ASSERT_TRUE(left.buffer->GetSlope());
@@ -206,8 +193,7 @@ TEST(CustomProviders, SlopesLiveInTheGeneratorsBuffers)
     EXPECT_FALSE(right.buffer->GetSlope());
 }
 
-TEST(CustomProviders, SingleAsksItsCurrentGeneratorByCount)
-{
+TEST(CustomProviders, SingleAsksItsCurrentGeneratorByCount) {
     std::vector<std::string> log;
     LoggingGenerator first("A", &log), second("B", &log);
     CustomSingleChannelDataProvider provider(&first);
@@ -217,8 +203,7 @@ TEST(CustomProviders, SingleAsksItsCurrentGeneratorByCount)
     EXPECT_EQ(log, (std::vector<std::string>{"A count 16384", "B count 100"}));
 }
 
-TEST(CustomProviders, SingleOverARealSineDeliversTheCount)
-{
+TEST(CustomProviders, SingleOverARealSineDeliversTheCount) {
     SinusoidalSignalGenerator sine;
     sine.amplitude = 1.0f;
     sine.frequency = 1000.0f;

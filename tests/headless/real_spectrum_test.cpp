@@ -14,8 +14,7 @@ namespace {
 
 // |X[k]| of the n-point DFT of real values for k = 0 .. n/2 - 1, long double
 // with exactly reduced angles.
-std::vector<long double> DirectMagnitudes(const std::vector<double>& x)
-{
+std::vector<long double> DirectMagnitudes(const std::vector<double>& x) {
     const std::size_t n = x.size();
     const long double twoPi = 6.283185307179586476925286766559L;
     std::vector<std::complex<long double>> twiddle(n);
@@ -34,8 +33,7 @@ std::vector<long double> DirectMagnitudes(const std::vector<double>& x)
     return out;
 }
 
-std::vector<double> RandomReal(std::size_t n, std::uint32_t seed)
-{
+std::vector<double> RandomReal(std::size_t n, std::uint32_t seed) {
     std::mt19937 engine(seed);
     std::uniform_real_distribution<double> value(-1.0, 1.0);
     std::vector<double> x(n);
@@ -45,8 +43,7 @@ std::vector<double> RandomReal(std::size_t n, std::uint32_t seed)
     return x;
 }
 
-TEST(RealSpectrum, MatchesTheDirectDftOfTheRealValues)
-{
+TEST(RealSpectrum, MatchesTheDirectDftOfTheRealValues) {
     for (std::size_t n : {2u, 4u, 8u, 32u, 1024u, 4096u}) {
         const std::vector<double> x = RandomReal(n, static_cast<std::uint32_t>(n));
         std::vector<double> bins = x;
@@ -69,8 +66,7 @@ TEST(RealSpectrum, MatchesTheDirectDftOfTheRealValues)
     }
 }
 
-TEST(RealSpectrum, ToneLandsInItsBinAlone)
-{
+TEST(RealSpectrum, ToneLandsInItsBinAlone) {
     // A cosine of amplitude a exactly on bin 171 of 16384: |X| = a * n / 2
     // there and nothing anywhere else, on both sides of n / 4.
     constexpr std::size_t n = 16384;

@@ -13,15 +13,12 @@ using namespace testsupport;
 
 // ---------------------------------------------------------------- ResponseBuffer
 
-TEST(ResponseBufferStore, KeepsTheLatestCapacityValuesOldestFirst)
-{
+TEST(ResponseBufferStore, KeepsTheLatestCapacityValuesOldestFirst) {
     ResponseBuffer buffer(5);
     EXPECT_EQ(buffer.size(), 0);
-    for (int v = 1; v <= 3; ++v)
-        buffer.AddValue(static_cast<float>(v));
+    for (int v = 1; v <= 3; ++v) buffer.AddValue(static_cast<float>(v));
     EXPECT_EQ(Held(buffer), (std::vector<float>{1, 2, 3}));
-    for (int v = 4; v <= 12; ++v)
-        buffer.AddValue(static_cast<float>(v));
+    for (int v = 4; v <= 12; ++v) buffer.AddValue(static_cast<float>(v));
     EXPECT_EQ(Held(buffer), (std::vector<float>{8, 9, 10, 11, 12}));
     // Read back as double, exactly the float that went in.
     buffer.AddValue(0.1f);
@@ -31,8 +28,7 @@ TEST(ResponseBufferStore, KeepsTheLatestCapacityValuesOldestFirst)
     EXPECT_EQ(buffer[5], 0.0);
 }
 
-TEST(ResponseBufferStore, BulkAppendEqualsAppendingOneByOne)
-{
+TEST(ResponseBufferStore, BulkAppendEqualsAppendingOneByOne) {
     // Every fill level and ring position before the append, and appends
     // shorter than, equal to and longer than the capacity.
     for (int before = 0; before <= 12; ++before) {
@@ -43,11 +39,9 @@ TEST(ResponseBufferStore, BulkAppendEqualsAppendingOneByOne)
                 single.AddValue(static_cast<float>(v));
             }
             std::vector<float> values;
-            for (int v = 0; v < count; ++v)
-                values.push_back(100.0f + static_cast<float>(v));
+            for (int v = 0; v < count; ++v) values.push_back(100.0f + static_cast<float>(v));
             bulk.AddValues(values.data(), count);
-            for (float v : values)
-                single.AddValue(v);
+            for (float v : values) single.AddValue(v);
             EXPECT_EQ(Held(bulk), Held(single)) << before << " then " << count;
             std::vector<float> copied(static_cast<std::size_t>(bulk.size()));
             bulk.CopyValues(copied.data());
@@ -56,29 +50,23 @@ TEST(ResponseBufferStore, BulkAppendEqualsAppendingOneByOne)
     }
 }
 
-TEST(ResponseBufferStore, AppendingAFullBlockToAFullBufferHoldsExactlyTheNewBlock)
-{
+TEST(ResponseBufferStore, AppendingAFullBlockToAFullBufferHoldsExactlyTheNewBlock) {
     // The noise generator's refill: 64000 values onto a full 64000 buffer.
     ResponseBuffer buffer(64000);
-    for (int i = 0; i < 64000; ++i)
-        buffer.AddValue(-1.0f);
-    for (int i = 0; i < 64000; ++i)
-        buffer.AddValue(static_cast<float>(i));
+    for (int i = 0; i < 64000; ++i) buffer.AddValue(-1.0f);
+    for (int i = 0; i < 64000; ++i) buffer.AddValue(static_cast<float>(i));
     ASSERT_EQ(buffer.size(), 64000);
-    for (int i = 0; i < 64000; i += 997)
-        ASSERT_EQ(buffer[i], i);
+    for (int i = 0; i < 64000; i += 997) ASSERT_EQ(buffer[i], i);
     EXPECT_EQ(buffer[63999], 63999);
     // Its latest-values block sees the same.
     const std::vector<float> block = Cut(buffer.GetBufferWithLoopSize(3));
     EXPECT_EQ(block, (std::vector<float>{63997, 63998, 63999}));
 }
 
-TEST(ResponseBufferStore, DestroyOnTheOwnersBufferEmptiesItAndItStaysUsable)
-{
+TEST(ResponseBufferStore, DestroyOnTheOwnersBufferEmptiesItAndItStaysUsable) {
     ResponseBuffer buffer(4);
     for (int round = 0; round < 3; ++round) {
-        for (int v = 0; v < 6; ++v)
-            buffer.AddValue(static_cast<float>(round * 10 + v));
+        for (int v = 0; v < 6; ++v) buffer.AddValue(static_cast<float>(round * 10 + v));
         EXPECT_EQ(buffer.size(), 4);
         buffer.Destroy();
         EXPECT_EQ(buffer.size(), 0);
@@ -90,22 +78,18 @@ TEST(ResponseBufferStore, DestroyOnTheOwnersBufferEmptiesItAndItStaysUsable)
 
 // Clear() is the owner's: it empties the store and keeps everything else
 // (capacity, slope), so the refilled buffer cuts blocks as before.
-TEST(ResponseBufferStore, ClearEmptiesTheStoreAndKeepsCapacityAndSlope)
-{
+TEST(ResponseBufferStore, ClearEmptiesTheStoreAndKeepsCapacityAndSlope) {
     ResponseBuffer buffer(4);
     buffer.SetSlope(false);
-    for (int v = 0; v < 6; ++v)
-        buffer.AddValue(static_cast<float>(v));
+    for (int v = 0; v < 6; ++v) buffer.AddValue(static_cast<float>(v));
     buffer.Clear();
     EXPECT_EQ(buffer.size(), 0);
     EXPECT_FALSE(buffer.GetSlope());
-    for (int v = 0; v < 6; ++v)
-        buffer.AddValue(static_cast<float>(10 + v));
+    for (int v = 0; v < 6; ++v) buffer.AddValue(static_cast<float>(10 + v));
     EXPECT_EQ(Held(buffer), (std::vector<float>{12, 13, 14, 15}));
 }
 
-TEST(ResponseBufferStore, ZeroOrNegativeCapacityHoldsNothing)
-{
+TEST(ResponseBufferStore, ZeroOrNegativeCapacityHoldsNothing) {
     for (int capacity : {0, -3}) {
         ResponseBuffer buffer(capacity);
         buffer.AddValue(1.0f);
@@ -115,12 +99,10 @@ TEST(ResponseBufferStore, ZeroOrNegativeCapacityHoldsNothing)
     }
 }
 
-TEST(ResponseBufferBlocks, LatestValuesForEveryLoopSize)
-{
+TEST(ResponseBufferBlocks, LatestValuesForEveryLoopSize) {
     // A ring that has wrapped: the block must still come out in time order.
     ResponseBuffer buffer(8);
-    for (int v = 0; v < 13; ++v)
-        buffer.AddValue(static_cast<float>(v));  // holds 5..12
+    for (int v = 0; v < 13; ++v) buffer.AddValue(static_cast<float>(v));  // holds 5..12
     struct Case {
         int loopSize;
         std::vector<float> expected;
@@ -143,16 +125,13 @@ TEST(ResponseBufferBlocks, LatestValuesForEveryLoopSize)
     EXPECT_EQ(Cut(empty.GetBufferWithLoopSize(4, 0.0f)).size(), 0u);
 }
 
-TEST(ResponseBufferBlocks, BlocksAreIndependentCopiesReleasedByDestroy)
-{
+TEST(ResponseBufferBlocks, BlocksAreIndependentCopiesReleasedByDestroy) {
     ResponseBuffer buffer(16);
-    for (int v = 0; v < 16; ++v)
-        buffer.AddValue(static_cast<float>(v));
+    for (int v = 0; v < 16; ++v) buffer.AddValue(static_cast<float>(v));
     IDataResponse* block = buffer.GetBufferWithLoopSize(4);
     IDataResponse* triggered = buffer.GetBufferWithLoopSize(4, 3.5f);
     buffer.Destroy();  // the owner refills while blocks are still out
-    for (int v = 0; v < 16; ++v)
-        buffer.AddValue(-1.0f);
+    for (int v = 0; v < 16; ++v) buffer.AddValue(-1.0f);
     EXPECT_EQ(Values(block), (std::vector<float>{12, 13, 14, 15}));
     EXPECT_EQ(triggered->size(), 4);
     // Destroy() frees an engine block (a leak or double free shows under ASan).
@@ -161,8 +140,7 @@ TEST(ResponseBufferBlocks, BlocksAreIndependentCopiesReleasedByDestroy)
     EXPECT_EQ(buffer.size(), 16);
 }
 
-TEST(ResponseBufferBlocks, SlopeDefaultsToRisingAndIsPerBuffer)
-{
+TEST(ResponseBufferBlocks, SlopeDefaultsToRisingAndIsPerBuffer) {
     ResponseBuffer a(8), b(8);
     EXPECT_TRUE(a.GetSlope());
     a.SetSlope(false);
@@ -174,8 +152,7 @@ TEST(ResponseBufferBlocks, SlopeDefaultsToRisingAndIsPerBuffer)
 
 // The generator's sine: cut on both slopes, at several levels and lengths,
 // from the crossing time between two samples.
-TEST(ResponseBufferTrigger, AlignsTheGeneratorSineOnTheLatestCrossingOfEitherSlope)
-{
+TEST(ResponseBufferTrigger, AlignsTheGeneratorSineOnTheLatestCrossingOfEitherSlope) {
     ResponseBuffer buffer(64000);
     for (float frequency : {50.0f, 1000.0f, 1234.5f, 7000.0f, 20000.0f}) {
         FillSine(buffer, 0.5f, frequency);
@@ -184,8 +161,8 @@ TEST(ResponseBufferTrigger, AlignsTheGeneratorSineOnTheLatestCrossingOfEitherSlo
         for (bool positive : {true, false}) {
             for (float level : {0.0f, 0.001f, 0.3f, -0.45f}) {
                 for (int loopSize : {96, 480, 24000}) {
-                    SCOPED_TRACE(testing::Message() << frequency << " Hz, positive " << positive << ", level "
-                                                    << level << ", loop " << loopSize);
+                    SCOPED_TRACE(testing::Message() << frequency << " Hz, positive " << positive << ", level " << level
+                                                    << ", loop " << loopSize);
                     buffer.SetSlope(positive);
                     const LeadBlock block = CutWithLead(buffer.GetBufferWithLoopSize(loopSize, level));
                     ASSERT_EQ(block.values.size(), static_cast<size_t>(loopSize));
@@ -206,11 +183,9 @@ TEST(ResponseBufferTrigger, AlignsTheGeneratorSineOnTheLatestCrossingOfEitherSlo
     EXPECT_EQ(Cut(buffer.GetBufferWithLoopSize(480, 0.2f)), first);
 }
 
-TEST(ResponseBufferTrigger, RunsFreeOnTheLatestValuesWithoutACrossing)
-{
+TEST(ResponseBufferTrigger, RunsFreeOnTheLatestValuesWithoutACrossing) {
     ResponseBuffer flat(1000);
-    for (int i = 0; i < 1000; ++i)
-        flat.AddValue(0.25f);
+    for (int i = 0; i < 1000; ++i) flat.AddValue(0.25f);
     EXPECT_EQ(Cut(flat.GetBufferWithLoopSize(10, 0.25f)), std::vector<float>(10, 0.25f));
 
     ResponseBuffer sine(64000);

@@ -26,8 +26,7 @@ using testsupport::ValuesBlock;
 // and keeps every block for inspection.
 class CraftedProvider : public ISingleChannelDataProvider {
 public:
-    IDataResponse* GetSamples(int count) override
-    {
+    IDataResponse* GetSamples(int count) override {
         counts.push_back(count);
         if (!deliver) {
             return nullptr;
@@ -44,8 +43,7 @@ public:
 };
 
 // `cycles` counted swings of 1 as pairs (1, 0), (0, 1), then zeros.
-std::vector<double> Troughs(int cycles, int length = kBlock)
-{
+std::vector<double> Troughs(int cycles, int length = kBlock) {
     std::vector<double> v(static_cast<std::size_t>(length), 0.0);
     for (int c = 0; c < cycles; ++c) {
         v[static_cast<std::size_t>(4 * c)] = 1.0;
@@ -54,16 +52,14 @@ std::vector<double> Troughs(int cycles, int length = kBlock)
     return v;
 }
 
-std::vector<double> Padded(std::vector<double> head)
-{
+std::vector<double> Padded(std::vector<double> head) {
     head.resize(kBlock, 0.0);
     return head;
 }
 
 // The real cosine whose 16384-point DFT has magnitude `magnitude` in bin
 // `bin` (0 < bin < 8192) and about 0 in every other drawn bin.
-std::vector<double> Tone(int bin, double magnitude)
-{
+std::vector<double> Tone(int bin, double magnitude) {
     std::vector<double> v(kBlock);
     for (int m = 0; m < kBlock; ++m) {
         const long double angle = 6.283185307179586476925286766559L *
@@ -74,8 +70,7 @@ std::vector<double> Tone(int bin, double magnitude)
     return v;
 }
 
-int GreenIn(const PixelSurface& surface, int x)
-{
+int GreenIn(const PixelSurface& surface, int x) {
     int n = 0;
     for (int y = 0; y < surface.Height(); ++y) {
         n += surface.At(x, y) == PixelSurface::kGreen ? 1 : 0;
@@ -85,8 +80,7 @@ int GreenIn(const PixelSurface& surface, int x)
 
 // Height of the bar standing on the bottom edge of column x; every pixel above
 // it must be black.
-int BarHeight(const PixelSurface& surface, int x)
-{
+int BarHeight(const PixelSurface& surface, int x) {
     int height = 0;
     while (height < surface.Height() && surface.At(x, surface.Height() - 1 - height) == PixelSurface::kGreen) {
         ++height;
@@ -95,19 +89,16 @@ int BarHeight(const PixelSurface& surface, int x)
     return height;
 }
 
-bool AllBlack(const PixelSurface& surface)
-{
+bool AllBlack(const PixelSurface& surface) {
     return std::all_of(surface.Data(), surface.Data() + surface.Width() * surface.Height(),
                        [](std::uint32_t p) { return p == PixelSurface::kBlack; });
 }
 
-std::vector<std::uint32_t> Pixels(const PixelSurface& surface)
-{
+std::vector<std::uint32_t> Pixels(const PixelSurface& surface) {
     return std::vector<std::uint32_t>(surface.Data(), surface.Data() + surface.Width() * surface.Height());
 }
 
-std::string Readout(SpectrumView& view, int x)
-{
+std::string Readout(SpectrumView& view, int x) {
     std::string text = "untouched";
     EXPECT_TRUE(view.ReadoutAt(x, text)) << "column " << x;
     return text;
@@ -118,15 +109,13 @@ protected:
     static constexpr int kWidth = 300;
     static constexpr int kHeight = 200;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         view.SetSampleRate(96000.0);
         ASSERT_TRUE(view.BuildCanvases(kWidth, kHeight));
     }
 
     // One "time/Freq" step over `block`; returns the estimate stored.
-    double FrequencyStep(std::vector<double> block)
-    {
+    double FrequencyStep(std::vector<double> block) {
         provider.next = std::move(block);
         EXPECT_TRUE(view.DrawFrequencyHistory(&provider));
         const int newest = view.historyIndex == 0 ? view.canvasWidth - 1 : view.historyIndex - 1;
@@ -137,8 +126,7 @@ protected:
     CraftedProvider provider;
 };
 
-TEST(SpectrumViewSetup, NothingIsDrawnOrFetchedBeforeTheCanvasesExist)
-{
+TEST(SpectrumViewSetup, NothingIsDrawnOrFetchedBeforeTheCanvasesExist) {
     SpectrumView view;
     view.SetSampleRate(96000.0);
     CraftedProvider provider;
@@ -157,8 +145,7 @@ TEST(SpectrumViewSetup, NothingIsDrawnOrFetchedBeforeTheCanvasesExist)
     EXPECT_TRUE(provider.counts.empty());
 }
 
-TEST(SpectrumViewSetup, FirstSizeBuildsBlackCanvasesForGood)
-{
+TEST(SpectrumViewSetup, FirstSizeBuildsBlackCanvasesForGood) {
     SpectrumView view;
     view.SetSampleRate(96000.0);
     EXPECT_DOUBLE_EQ(view.blockSeconds, 16384.0 / 96000.0);
@@ -179,8 +166,7 @@ TEST(SpectrumViewSetup, FirstSizeBuildsBlackCanvasesForGood)
     EXPECT_EQ(view.scale.load(), 1.0);
 }
 
-TEST_F(SpectrumViewTest, ZerosDrawNothing)
-{
+TEST_F(SpectrumViewTest, ZerosDrawNothing) {
     EXPECT_TRUE(view.DrawSpectrum(&provider));
     EXPECT_EQ(provider.counts, std::vector<int>{kBlock});
     EXPECT_EQ(provider.Last().destroyed, 1);
@@ -189,8 +175,7 @@ TEST_F(SpectrumViewTest, ZerosDrawNothing)
     EXPECT_TRUE(AllBlack(view.workCanvas));
 }
 
-TEST_F(SpectrumViewTest, SineOfThousandHertzPeaksInColumn171)
-{
+TEST_F(SpectrumViewTest, SineOfThousandHertzPeaksInColumn171) {
     SinusoidalSignalGenerator sine;
     sine.amplitude = 0.02f;
     sine.frequency = 1000.0f;
@@ -217,8 +202,7 @@ TEST_F(SpectrumViewTest, SineOfThousandHertzPeaksInColumn171)
 // 16384-point DFT of the real block, bin k in column k. 500, 1000, 5000, 10000
 // and 20000 Hz all lie a third of a column from a column's centre, so their
 // peaks are alike: 0.1 * 16384 / 2 * sin(pi / 3) / (pi / 3) = 677.5.
-TEST(SpectrumViewRealSignal, EqualSinesDrawEqualBarsAtEveryFrequency)
-{
+TEST(SpectrumViewRealSignal, EqualSinesDrawEqualBarsAtEveryFrequency) {
     SpectrumView view;
     view.SetSampleRate(96000.0);
     ASSERT_TRUE(view.BuildCanvases(kBlock / 4, 1000));  // every bin and bar visible
@@ -245,20 +229,18 @@ TEST(SpectrumViewRealSignal, EqualSinesDrawEqualBarsAtEveryFrequency)
     }
 }
 
-TEST_F(SpectrumViewTest, MagnitudeIsTruncatedBeforeItIsScaled)
-{
+TEST_F(SpectrumViewTest, MagnitudeIsTruncatedBeforeItIsScaled) {
     struct Case {
         double magnitude;
         double scale;
         int visible;  // the line stops short of y = h - (int)m * scale
     };
     const Case cases[] = {
-        {3.9, 1.0, 2},      {3.9, 0.5, 1},     // (int)(h - 1.5) = h - 2
-        {3.9, 10.0, 29},    // 30, not 39
-        {2.9, 0.5, 0},      // 1.0, not 1.45
-        {0.99, 10.0, 0},    // 0, not 9.9
-        {25.7, 5.0, 124},   {77.7, 0.1, 7},
-        {1000.5, 10.0, kHeight},  // cut at the top edge
+        {3.9, 1.0, 2},    {3.9, 0.5, 1},                            // (int)(h - 1.5) = h - 2
+        {3.9, 10.0, 29},                                            // 30, not 39
+        {2.9, 0.5, 0},                                              // 1.0, not 1.45
+        {0.99, 10.0, 0},                                            // 0, not 9.9
+        {25.7, 5.0, 124}, {77.7, 0.1, 7}, {1000.5, 10.0, kHeight},  // cut at the top edge
     };
     for (const Case& c : cases) {
         view.scale.store(c.scale);
@@ -269,8 +251,7 @@ TEST_F(SpectrumViewTest, MagnitudeIsTruncatedBeforeItIsScaled)
     }
 }
 
-TEST_F(SpectrumViewTest, HugeAndNotANumberMagnitudesAreSafe)
-{
+TEST_F(SpectrumViewTest, HugeAndNotANumberMagnitudesAreSafe) {
     // One huge value spreads an infinite magnitude squared over every bin.
     provider.next = Padded({1e300});
     ASSERT_TRUE(view.DrawSpectrum(&provider));
@@ -282,8 +263,7 @@ TEST_F(SpectrumViewTest, HugeAndNotANumberMagnitudesAreSafe)
     EXPECT_TRUE(AllBlack(view.displayCanvas));
 }
 
-TEST_F(SpectrumViewTest, BlocksAreNeverReadPastTheirEndOrBlockLength)
-{
+TEST_F(SpectrumViewTest, BlocksAreNeverReadPastTheirEndOrBlockLength) {
     for (bool fft : {true, false}) {
         view.SelectMode(fft ? 0 : 1);
         for (int length : {0, 1, 100, 5001, kBlock + 3000}) {
@@ -297,8 +277,7 @@ TEST_F(SpectrumViewTest, BlocksAreNeverReadPastTheirEndOrBlockLength)
     }
 }
 
-TEST_F(SpectrumViewTest, ShortBlockLeavesNothingStaleBehindIt)
-{
+TEST_F(SpectrumViewTest, ShortBlockLeavesNothingStaleBehindIt) {
     // After this step `samples` holds a spectrum with one large value at
     // complex point 150; read again as input it would light every column.
     provider.next = Tone(150, 150.5);
@@ -311,8 +290,7 @@ TEST_F(SpectrumViewTest, ShortBlockLeavesNothingStaleBehindIt)
     EXPECT_TRUE(AllBlack(view.displayCanvas));
 }
 
-TEST_F(SpectrumViewTest, NullBlockChangesNothing)
-{
+TEST_F(SpectrumViewTest, NullBlockChangesNothing) {
     view.SelectMode(1);
     FrequencyStep(Troughs(10));
     const auto display = Pixels(view.displayCanvas);
@@ -326,8 +304,7 @@ TEST_F(SpectrumViewTest, NullBlockChangesNothing)
     EXPECT_EQ(view.historyIndex, index);
 }
 
-TEST_F(SpectrumViewTest, CountsSwingsOverNonOverlappingPairs)
-{
+TEST_F(SpectrumViewTest, CountsSwingsOverNonOverlappingPairs) {
     view.SelectMode(1);
     struct Case {
         const char* name;
@@ -344,8 +321,7 @@ TEST_F(SpectrumViewTest, CountsSwingsOverNonOverlappingPairs)
         {"swing of exactly 0.005", Padded({0.005, 0, 0, 0.005, 0.005, 0, 0, 0.005}), 0},
         {"swing just above 0.005", Padded({0.0051, 0, 0, 0.0051, 0.0051, 0, 0, 0.0051}), 2},
         {"pairs do not overlap", alternating, 0},
-        {"an uncounted trough ends the swing",
-         Padded({1.0, 0.999, 0.998, 0.9985, 0.999, 0.9985, 0.9945, 0.995}), 0},
+        {"an uncounted trough ends the swing", Padded({1.0, 0.999, 0.998, 0.9985, 0.999, 0.9985, 0.9945, 0.995}), 0},
         {"equal values change nothing", Padded({1, 1, 1, 0, 0, 0, 0, 1}), 1},
         {"first extreme is a peak", Padded({0, 1, 1, 0, 0, 1}), 1},
         {"odd length: last value unpaired", {1, 0, 0, 1, 1, 0, 0}, 1},
@@ -357,8 +333,7 @@ TEST_F(SpectrumViewTest, CountsSwingsOverNonOverlappingPairs)
     }
 }
 
-TEST_F(SpectrumViewTest, ThousandHertzSineReadsThousandHertz)
-{
+TEST_F(SpectrumViewTest, ThousandHertzSineReadsThousandHertz) {
     SinusoidalSignalGenerator sine;
     sine.amplitude = 1.0f;
     sine.frequency = 1000.0f;
@@ -370,8 +345,7 @@ TEST_F(SpectrumViewTest, ThousandHertzSineReadsThousandHertz)
     EXPECT_EQ(BarHeight(view.displayCanvas, kWidth - 1), static_cast<int>(estimate / 40.0));
 }
 
-TEST_F(SpectrumViewTest, BarsAndBandAtFortyHertzPerPixel)
-{
+TEST_F(SpectrumViewTest, BarsAndBandAtFortyHertzPerPixel) {
     view.SelectMode(1);
     // 171 troughs: 1001.95 Hz, a bar of 25 pixels.
     EXPECT_EQ(FrequencyStep(Troughs(171)), 1001.953125);
@@ -400,8 +374,7 @@ TEST_F(SpectrumViewTest, BarsAndBandAtFortyHertzPerPixel)
     EXPECT_EQ(BarHeight(view.displayCanvas, kWidth - 4), 25);
 }
 
-TEST_F(SpectrumViewTest, BandOnlyPublishesTheBottomStrip)
-{
+TEST_F(SpectrumViewTest, BandOnlyPublishesTheBottomStrip) {
     view.SelectMode(1);
     // A bar on the display that reaches above the band must stay there.
     view.displayCanvas.DrawLine(20, kHeight, 20, kHeight - 150);
@@ -414,8 +387,7 @@ TEST_F(SpectrumViewTest, BandOnlyPublishesTheBottomStrip)
     EXPECT_EQ(BarHeight(view.displayCanvas, kWidth - 1), 5);
 }
 
-TEST(SpectrumViewRing, HistoryWrapsAndColumnsReadOldestToNewest)
-{
+TEST(SpectrumViewRing, HistoryWrapsAndColumnsReadOldestToNewest) {
     SpectrumView view;
     view.SetSampleRate(96000.0);
     ASSERT_TRUE(view.BuildCanvases(6, 50));
@@ -443,8 +415,7 @@ TEST(SpectrumViewRing, HistoryWrapsAndColumnsReadOldestToNewest)
     }
 }
 
-TEST_F(SpectrumViewTest, ReadoutsInFftMode)
-{
+TEST_F(SpectrumViewTest, ReadoutsInFftMode) {
     EXPECT_EQ(Readout(view, 100), "585.938");
     EXPECT_EQ(Readout(view, 1), "5.85938");
     EXPECT_EQ(Readout(view, 0), "0");
@@ -456,8 +427,7 @@ TEST_F(SpectrumViewTest, ReadoutsInFftMode)
     }
 }
 
-TEST_F(SpectrumViewTest, ModeChoiceClearsWhatItShould)
-{
+TEST_F(SpectrumViewTest, ModeChoiceClearsWhatItShould) {
     view.SelectMode(1);
     EXPECT_FALSE(view.fftMode.load());
     FrequencyStep(Troughs(37));
@@ -500,21 +470,18 @@ TEST_F(SpectrumViewTest, ModeChoiceClearsWhatItShould)
 class BlockingProvider : public ISingleChannelDataProvider {
 public:
     explicit BlockingProvider(ISingleChannelDataProvider* inner) : inner(inner) {}
-    IDataResponse* GetSamples(int count) override
-    {
+    IDataResponse* GetSamples(int count) override {
         std::unique_lock<std::mutex> lock(mutex);
         entered = true;
         changed.notify_all();
         changed.wait(lock, [this] { return released; });
         return inner->GetSamples(count);
     }
-    void WaitUntilEntered()
-    {
+    void WaitUntilEntered() {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [this] { return entered; });
     }
-    void Release()
-    {
+    void Release() {
         std::lock_guard<std::mutex> lock(mutex);
         released = true;
         changed.notify_all();
@@ -531,8 +498,7 @@ private:
 // A step that read the mode before a switch finishes after the switch blanked
 // the canvases: it drops its picture (and, in "time/Freq", its estimate)
 // instead of drawing the mode that was left; the next step draws the new one.
-TEST_F(SpectrumViewTest, StepDropsWhatItMadeForTheModeLeftWhileItFetched)
-{
+TEST_F(SpectrumViewTest, StepDropsWhatItMadeForTheModeLeftWhileItFetched) {
     // A cosine of bin 20 (117 Hz): bars in both modes.
     provider.next = Tone(20, 150.5);
     for (int from : {0, 1}) {
@@ -563,8 +529,7 @@ TEST_F(SpectrumViewTest, StepDropsWhatItMadeForTheModeLeftWhileItFetched)
     }
 }
 
-TEST_F(SpectrumViewTest, MaxFrequencyChoiceRestartsTheHistoryOnly)
-{
+TEST_F(SpectrumViewTest, MaxFrequencyChoiceRestartsTheHistoryOnly) {
     view.SelectMode(1);
     FrequencyStep(Troughs(50));
     const auto display = Pixels(view.displayCanvas);

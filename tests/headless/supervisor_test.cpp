@@ -25,15 +25,17 @@ using std::chrono::milliseconds;
 // A stream as the supervisor sees it, and a clock that moves only when told.
 // StreamControl takes plain functions, hence one process-wide fake.
 struct FakeStream {
-    StreamProbe state;           // what a probe reports
+    StreamProbe state;            // what a probe reports
     bool reopenSucceeds = false;  // a successful try opens a new, silent stream
-    milliseconds dropTakes{0};   // time that passes inside a drop
+    milliseconds dropTakes{0};    // time that passes inside a drop
     milliseconds reopenTakes{0};
     Clock::time_point now{};
     // Each call with its time from the test's start: "probe@0", "drop@500".
     std::vector<std::string> calls;
 
-    long Elapsed() const { return static_cast<long>(std::chrono::duration_cast<milliseconds>(now - Clock::time_point{}).count()); }
+    long Elapsed() const {
+        return static_cast<long>(std::chrono::duration_cast<milliseconds>(now - Clock::time_point{}).count());
+    }
     void Log(const char* what) { calls.push_back(std::string(what) + "@" + std::to_string(Elapsed())); }
 };
 
@@ -54,8 +56,7 @@ const StreamControl kFakeControl{
     [] {
         fake.Log("reopen");
         fake.now += fake.reopenTakes;
-        if (!fake.reopenSucceeds)
-            return false;
+        if (!fake.reopenSucceeds) return false;
         fake.state.failed = false;
         ++fake.state.session;
         fake.state.delivered = false;
@@ -65,8 +66,7 @@ const StreamControl kFakeControl{
 
 class SupervisorRules : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         fake = FakeStream{};
         fake.state.failed = false;
         fake.state.session = 1;
@@ -78,28 +78,24 @@ protected:
     // when the previous one asked for it, or at once when a call took longer.
     // `each` runs before every look (to move the stream's frames, say).
     template <typename Each>
-    void LookUntil(StreamSupervisor& supervisor, long until, Each each)
-    {
+    void LookUntil(StreamSupervisor& supervisor, long until, Each each) {
         while (std::max(next, fake.now) - Clock::time_point{} <= milliseconds(until)) {
             fake.now = std::max(next, fake.now);
             each();
             next = supervisor.Look();
         }
     }
-    void LookUntil(StreamSupervisor& supervisor, long until)
-    {
+    void LookUntil(StreamSupervisor& supervisor, long until) {
         LookUntil(supervisor, until, [] {});
     }
 
     Clock::time_point next;  // when the supervisor wants its next look
 
     // Calls of one kind ("drop"), with their times.
-    static std::vector<std::string> Calls(const std::string& kind)
-    {
+    static std::vector<std::string> Calls(const std::string& kind) {
         std::vector<std::string> found;
         for (const std::string& call : fake.calls)
-            if (call.compare(0, kind.size() + 1, kind + "@") == 0)
-                found.push_back(call);
+            if (call.compare(0, kind.size() + 1, kind + "@") == 0) found.push_back(call);
         return found;
     }
 };
@@ -107,28 +103,25 @@ protected:
 // A running stream whose frames stand still is lost after 500 ms; one that
 // has not delivered its first frames yet has 3 s. Either time counts from the
 // look that last saw the frames move (for a new stream: that first saw it).
-TEST_F(SupervisorRules, StandstillLimitIsHalfASecondOrThreeForTheFirstFrames)
-{
+TEST_F(SupervisorRules, StandstillLimitIsHalfASecondOrThreeForTheFirstFrames) {
     const struct {
         long firstFramesAt;  // ms; -1: none
         long movingUntil;    // frames move at every look from the first ones to this time (ms)
         const char* dropAt;
     } cases[] = {
-        {0, -1, "drop@500"},       // delivered, standing still from the first look
-        {0, 1200, "drop@1700"},    // moved last at 1200
-        {-1, -1, "drop@3000"},     // a new stream that stays silent
-        {2000, 2000, "drop@2500"}, // first frames late, then none
+        {0, -1, "drop@500"},        // delivered, standing still from the first look
+        {0, 1200, "drop@1700"},     // moved last at 1200
+        {-1, -1, "drop@3000"},      // a new stream that stays silent
+        {2000, 2000, "drop@2500"},  // first frames late, then none
     };
     for (const auto& c : cases) {
         SetUp();
         StreamSupervisor supervisor(kFakeControl, &FakeNow);
         LookUntil(supervisor, 6000, [&] {
             const long t = fake.Elapsed();
-            if (c.firstFramesAt < 0 || t < c.firstFramesAt)
-                return;
+            if (c.firstFramesAt < 0 || t < c.firstFramesAt) return;
             fake.state.delivered = true;
-            if (t <= c.movingUntil)
-                fake.state.published += 1600;
+            if (t <= c.movingUntil) fake.state.published += 1600;
         });
         ASSERT_FALSE(Calls("drop").empty()) << "never dropped; first frames at " << c.firstFramesAt;
         EXPECT_EQ(Calls("drop").front(), c.dropAt)
@@ -136,8 +129,7 @@ TEST_F(SupervisorRules, StandstillLimitIsHalfASecondOrThreeForTheFirstFrames)
     }
 }
 
-TEST_F(SupervisorRules, AStreamThatKeepsDeliveringIsLookedAtTenTimesASecondAndKept)
-{
+TEST_F(SupervisorRules, AStreamThatKeepsDeliveringIsLookedAtTenTimesASecondAndKept) {
     fake.state.delivered = true;
     StreamSupervisor supervisor(kFakeControl, &FakeNow);
     LookUntil(supervisor, 10000, [] { fake.state.published += 9600; });
@@ -149,8 +141,7 @@ TEST_F(SupervisorRules, AStreamThatKeepsDeliveringIsLookedAtTenTimesASecondAndKe
 // Initialize() may open a stream between two looks: the new session gets the
 // first-frames limit from the look that first sees it, whatever the old
 // stream's frames did.
-TEST_F(SupervisorRules, ANewSessionStartsItsOwnClock)
-{
+TEST_F(SupervisorRules, ANewSessionStartsItsOwnClock) {
     fake.state.delivered = true;
     StreamSupervisor supervisor(kFakeControl, &FakeNow);
     LookUntil(supervisor, 400);  // standing still for 400 ms
@@ -164,8 +155,7 @@ TEST_F(SupervisorRules, ANewSessionStartsItsOwnClock)
 // that fails is repeated a second after it began, never sooner, and nothing
 // is probed while the stream is lost. A drop that hangs does not count
 // towards the second; a try that takes long does.
-TEST_F(SupervisorRules, ALostStreamIsTriedAgainOnceASecond)
-{
+TEST_F(SupervisorRules, ALostStreamIsTriedAgainOnceASecond) {
     fake.state.failed = true;
     fake.dropTakes = milliseconds(2500);
     fake.reopenTakes = milliseconds(300);
@@ -184,8 +174,7 @@ TEST_F(SupervisorRules, ALostStreamIsTriedAgainOnceASecond)
 
 // Once a try succeeds, looks resume every 100 ms and the new stream has 3 s
 // for its first frames before it counts as lost again.
-TEST_F(SupervisorRules, AReopenedStreamIsWatchedAgainAsANewOne)
-{
+TEST_F(SupervisorRules, AReopenedStreamIsWatchedAgainAsANewOne) {
     fake.state.failed = true;
     StreamSupervisor supervisor(kFakeControl, &FakeNow);
     LookUntil(supervisor, 999);  // drop and a failed try at 0
@@ -210,8 +199,7 @@ struct BlockingStream {
 };
 BlockingStream blocking;
 
-TEST(SupervisorThread, StopDuringATryThatBlocksWaitsForItAndEndsTheWatch)
-{
+TEST(SupervisorThread, StopDuringATryThatBlocksWaitsForItAndEndsTheWatch) {
     const StreamControl control{
         [] {
             std::lock_guard<std::mutex> lock(blocking.mutex);

@@ -18,8 +18,7 @@ using namespace testsupport;
 // ---------------------------------------------------------------- FindTrigger
 
 // A steady sine with Gaussian noise, as captured: sample k of the stream.
-std::vector<float> NoisySine(double frequency, double amplitude, double noise, int count, unsigned seed)
-{
+std::vector<float> NoisySine(double frequency, double amplitude, double noise, int count, unsigned seed) {
     std::mt19937 random(seed);
     std::normal_distribution<double> gauss(0.0, noise * amplitude);
     std::vector<float> out(count);
@@ -29,32 +28,30 @@ std::vector<float> NoisySine(double frequency, double amplitude, double noise, i
 }
 
 // Distance in samples between two phases of a signal with `period` samples.
-double PhaseDistance(double a, double b, double period)
-{
+double PhaseDistance(double a, double b, double period) {
     double d = std::fmod(std::fabs(a - b), period);
     return std::min(d, period - d);
 }
 
-TEST(Trigger, SteadyNoisySineStartsEveryCaptureAtTheSamePhase)
-{
+TEST(Trigger, SteadyNoisySineStartsEveryCaptureAtTheSamePhase) {
     struct Case {
         double frequency;
         int blockLength;
-        float level;      // in units of the amplitude
+        float level;       // in units of the amplitude
         double tolerance;  // samples
     };
     // At 50 Hz the sine rises by only 0.3 % of its amplitude per sample, ten
     // times less than the noise: one more sample of spread there, on a block
     // of 24000.
     const Case cases[] = {
-        {1000.0, 96, 0.0f, 2}, {1000.0, 480, 0.3f, 2}, {440.0, 2400, 0.0f, 2}, {200.0, 960, 0.5f, 2},
+        {1000.0, 96, 0.0f, 2},   {1000.0, 480, 0.3f, 2}, {440.0, 2400, 0.0f, 2}, {200.0, 960, 0.5f, 2},
         {100.0, 2400, -0.2f, 2}, {50.0, 24000, 0.1f, 3}, {5000.0, 96, 0.0f, 2},
     };
     const double amplitude = 0.4;
     for (const Case& c : cases) {
         for (bool positive : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.frequency << " Hz, block " << c.blockLength << ", level "
-                                            << c.level << ", positive " << positive);
+            SCOPED_TRACE(testing::Message() << c.frequency << " Hz, block " << c.blockLength << ", level " << c.level
+                                            << ", positive " << positive);
             const std::vector<float> stream = NoisySine(c.frequency, amplitude, 0.03, 300000, positive ? 7 : 8);
             const double period = 96000.0 / c.frequency;
             const float level = static_cast<float>(c.level * amplitude);
@@ -64,7 +61,8 @@ TEST(Trigger, SteadyNoisySineStartsEveryCaptureAtTheSamePhase)
             for (int end = 60000; end < 300000; end += 4801 + (end % 313)) {
                 const int window = kelvaro::TriggerWindow(end, c.blockLength);
                 const int first = end - window;
-                const double start = kelvaro::FindTrigger(stream.data() + first, window, c.blockLength, level, positive);
+                const double start =
+                    kelvaro::FindTrigger(stream.data() + first, window, c.blockLength, level, positive);
                 ASSERT_GE(start, 0);
                 ASSERT_LE(start + c.blockLength, window);
                 phases.push_back(first + start);
@@ -76,8 +74,7 @@ TEST(Trigger, SteadyNoisySineStartsEveryCaptureAtTheSamePhase)
     }
 }
 
-TEST(Trigger, RejectsTheNoiseAroundTheThresholdOnTheWrongSlope)
-{
+TEST(Trigger, RejectsTheNoiseAroundTheThresholdOnTheWrongSlope) {
     // A slow rise with noise crosses the level many times both ways; a falling
     // trigger must not fire on those wiggles, only where the signal falls.
     const int n = 20000;
@@ -102,8 +99,7 @@ TEST(Trigger, RejectsTheNoiseAroundTheThresholdOnTheWrongSlope)
     EXPECT_EQ(kelvaro::FindTrigger(x.data(), afterRise, 100, 0.0f, false), -1);
 }
 
-TEST(Trigger, SquareWaveStartsInTheMiddleOfItsEdge)
-{
+TEST(Trigger, SquareWaveStartsInTheMiddleOfItsEdge) {
     std::vector<float> x(1000);
     for (int k = 0; k < 1000; ++k)
         x[k] = (k / 100) % 2 ? 1.0f : -1.0f;  // rises at 100, 300, ...; falls at 200, 400, ...
@@ -119,8 +115,7 @@ TEST(Trigger, SquareWaveStartsInTheMiddleOfItsEdge)
 // The trigger as a scope runs it, forwards through the samples, keeping the
 // last two crossings it fires at.
 void ForwardCrossings(const std::vector<float>& x, int scanEnd, float level, float armLevel, float sign,
-                      kelvaro::TriggerCrossing* latest, kelvaro::TriggerCrossing* previous)
-{
+                      kelvaro::TriggerCrossing* latest, kelvaro::TriggerCrossing* previous) {
     *latest = *previous = kelvaro::TriggerCrossing{-1, -1};
     bool armed = false;
     int armedAt = -1;
@@ -137,8 +132,7 @@ void ForwardCrossings(const std::vector<float>& x, int scanEnd, float level, flo
     }
 }
 
-TEST(Trigger, CrossingsFoundBackwardsAreThoseTheForwardTriggerFires)
-{
+TEST(Trigger, CrossingsFoundBackwardsAreThoseTheForwardTriggerFires) {
     std::mt19937 random(11);
     std::normal_distribution<float> noise(0.0f, 1.0f);
     std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
@@ -149,10 +143,8 @@ TEST(Trigger, CrossingsFoundBackwardsAreThoseTheForwardTriggerFires)
         std::vector<float> x(static_cast<std::size_t>(n));
         for (int k = 0; k < n; ++k) {
             x[k] = amplitude * std::sin(6.2831853f * k / period) + spread * noise(random);
-            if (uniform(random) < 0.01f)
-                x[k] = std::numeric_limits<float>::quiet_NaN();
-            if (round % 7 == 0)
-                x[k] = std::round(x[k] * 2.0f) / 2.0f;  // plateaus on the levels
+            if (uniform(random) < 0.01f) x[k] = std::numeric_limits<float>::quiet_NaN();
+            if (round % 7 == 0) x[k] = std::round(x[k] * 2.0f) / 2.0f;  // plateaus on the levels
         }
         const float level = std::round((uniform(random) - 0.5f) * 4.0f) / 2.0f;
         const float armLevel = level - (round % 5 == 0 ? 0.0001f : uniform(random));
@@ -168,8 +160,7 @@ TEST(Trigger, CrossingsFoundBackwardsAreThoseTheForwardTriggerFires)
     }
 }
 
-TEST(Trigger, DegenerateInputsReadNothingOutsideTheData)
-{
+TEST(Trigger, DegenerateInputsReadNothingOutsideTheData) {
     // Exactly sized heap blocks, so that ASan sees any read past either end.
     auto run = [](std::vector<float> data, int blockLength, float level) {
         std::unique_ptr<float[]> exact(new float[data.size() ? data.size() : 1]);
@@ -209,8 +200,7 @@ TEST(Trigger, DegenerateInputsReadNothingOutsideTheData)
 
 // The drawn trace of a block: the straight lines through its samples, sample
 // k at k + lead sample periods from the screen's left edge, at `x`.
-double TraceAt(const std::vector<float>& block, float lead, double x)
-{
+double TraceAt(const std::vector<float>& block, float lead, double x) {
     const double u = x - lead;
     const int k = std::clamp(static_cast<int>(std::floor(u)), 0, static_cast<int>(block.size()) - 2);
     const double f = u - k;
@@ -221,22 +211,21 @@ double TraceAt(const std::vector<float>& block, float lead, double x)
 // capture: each block holds the samples themselves, starting right after the
 // crossing, and drawn with its lead, successive blocks show the same trace,
 // far closer to each other than the signal moves in one sample.
-TEST(Trigger, CleanTonesGiveTheSameTraceAtEveryCapture)
-{
+TEST(Trigger, CleanTonesGiveTheSameTraceAtEveryCapture) {
     struct Case {
         double frequency;
         int blockLength;
         float level;  // in units of the amplitude
     };
     const Case cases[] = {
-        {1234.5, 96, 0.0f},  {1234.5, 96, 0.02f}, {997.3, 480, 0.5f},  {3210.7, 96, -0.3f},
+        {1234.5, 96, 0.0f},  {1234.5, 96, 0.02f}, {997.3, 480, 0.5f},   {3210.7, 96, -0.3f},
         {440.1, 2400, 0.0f}, {60.7, 24000, 0.9f}, {4567.8, 96, -0.95f},
     };
     const double amplitude = 0.4;
     for (const Case& c : cases) {
         for (bool positive : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.frequency << " Hz, block " << c.blockLength << ", level "
-                                            << c.level << ", positive " << positive);
+            SCOPED_TRACE(testing::Message() << c.frequency << " Hz, block " << c.blockLength << ", level " << c.level
+                                            << ", positive " << positive);
             std::vector<float> stream(300000);
             for (size_t k = 0; k < stream.size(); ++k)
                 stream[k] = static_cast<float>(amplitude * std::sin(2 * kPi * c.frequency * k / 96000.0 + 0.3));
@@ -281,8 +270,7 @@ TEST(Trigger, CleanTonesGiveTheSameTraceAtEveryCapture)
 // block spreads as widely as the samples it covers. (Values computed between
 // samples average neighbouring noise away: the band looked narrower than the
 // signal's and breathed from frame to frame.)
-TEST(Trigger, NoisyBlocksKeepTheSpreadOfTheSamples)
-{
+TEST(Trigger, NoisyBlocksKeepTheSpreadOfTheSamples) {
     std::mt19937 random(5);
     std::normal_distribution<float> gauss(0.0f, 0.05f);
     const int blockLength = 96;
@@ -301,8 +289,7 @@ TEST(Trigger, NoisyBlocksKeepTheSpreadOfTheSamples)
     int triggered = 0;
     const int frames = 100;
     for (int frame = 0; frame < frames; ++frame) {
-        for (float& v : noise)
-            v = gauss(random);
+        for (float& v : noise) v = gauss(random);
         const double start = kelvaro::FindTrigger(noise.data(), window, blockLength, 0.001f, true);
         kelvaro::CutTriggered(noise.data(), window, blockLength, 0.001f, true, block.data());
         // The samples the block covers on the screen: from its trigger time on.
@@ -320,21 +307,19 @@ TEST(Trigger, NoisyBlocksKeepTheSpreadOfTheSamples)
 // Automatic trigger: a tone that stops is followed by its last crossing only
 // while that crossing is recent enough; after that the latest samples (the
 // silence) run free. The same rule cuts the generators' blocks.
-TEST(Trigger, AStoppedToneRunsFreeOnceItsLastCrossingIsTooOld)
-{
+TEST(Trigger, AStoppedToneRunsFreeOnceItsLastCrossingIsTooOld) {
     const int blockLength = 96;
     const int stop = 50000;
     std::vector<float> x(stop + 20000, 0.0f);
     int lastCrossing = -1;  // first sample at or beyond 0.001 after one below it
     for (int k = 0; k < stop; ++k) {
         x[k] = static_cast<float>(0.3 * std::sin(2 * kPi * 1000.0 * k / 96000.0 + 0.1));
-        if (k > 0 && x[k - 1] < 0.001f && x[k] >= 0.001f)
-            lastCrossing = k;
+        if (k > 0 && x[k - 1] < 0.001f && x[k] >= 0.001f) lastCrossing = k;
     }
     const int limit = kelvaro::MaxTriggerAge(blockLength);
     EXPECT_EQ(limit, blockLength + kelvaro::kAutoTriggerHoldoff);
     struct Case {
-        int end;          // samples captured so far
+        int end;  // samples captured so far
         bool triggered;
     };
     const Case cases[] = {
@@ -370,8 +355,7 @@ TEST(Trigger, AStoppedToneRunsFreeOnceItsLastCrossingIsTooOld)
 
 // Slow signals (down to the 4 Hz that the search span reaches) at a time
 // base that shows at least a third of their period, and mains hum at the shortest time base, trigger at every capture.
-TEST(Trigger, SlowSignalsTriggerAtEveryCapture)
-{
+TEST(Trigger, SlowSignalsTriggerAtEveryCapture) {
     struct Case {
         double frequency;
         double timeBase;
@@ -384,7 +368,8 @@ TEST(Trigger, SlowSignalsTriggerAtEveryCapture)
             const std::vector<float> stream = NoisySine(c.frequency, 0.3, 0.01, 400000, 3);
             for (int end = 100000; end < 400000; end += 4801 + (end % 313)) {
                 const int window = kelvaro::TriggerWindow(end, blockLength);
-                ASSERT_GE(kelvaro::FindTrigger(stream.data() + (end - window), window, blockLength, 0.001f, positive), 0)
+                ASSERT_GE(kelvaro::FindTrigger(stream.data() + (end - window), window, blockLength, 0.001f, positive),
+                          0)
                     << "capture ending at " << end;
             }
         }

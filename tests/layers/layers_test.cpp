@@ -37,8 +37,7 @@ struct Scan {
     std::vector<std::string> violations;          // "file:line: what"
 };
 
-bool IsSource(const fs::path& path)
-{
+bool IsSource(const fs::path& path) {
     static const std::set<std::string> kExtensions = {".h", ".hpp", ".c", ".cc", ".cpp"};
     return kExtensions.count(path.extension().string()) > 0;
 }
@@ -48,17 +47,14 @@ bool IsSource(const fs::path& path)
 // ("spectrum/SpectrumPair.h", also in angle brackets); includes without a
 // folder are the same folder's, and a path that climbs out ("../") is a
 // violation of its own.
-Scan ScanTree(const fs::path& root)
-{
+Scan ScanTree(const fs::path& root) {
     static const std::regex kInclude(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
     Scan scan;
     for (const auto& [folder, allowed] : kMayInclude) {
         const fs::path dir = root / folder;
-        if (!fs::is_directory(dir))
-            continue;
+        if (!fs::is_directory(dir)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-            if (!entry.is_regular_file() || !IsSource(entry.path()))
-                continue;
+            if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
             ++scan.files;
             std::ifstream in(entry.path());
             std::string line;
@@ -69,8 +65,7 @@ Scan ScanTree(const fs::path& root)
                 // Skip /* ... */ blocks that span lines (an include inside
                 // one is not compiled).
                 if (inComment) {
-                    if (line.find("*/") != std::string::npos)
-                        inComment = false;
+                    if (line.find("*/") != std::string::npos) inComment = false;
                     continue;
                 }
                 if (line.find("/*") != std::string::npos && line.find("*/") == std::string::npos &&
@@ -79,8 +74,7 @@ Scan ScanTree(const fs::path& root)
                     continue;
                 }
                 std::smatch match;
-                if (!std::regex_search(line, match, kInclude))
-                    continue;
+                if (!std::regex_search(line, match, kInclude)) continue;
                 const std::string target = match[1].str();
                 const std::string where =
                     fs::relative(entry.path(), root).generic_string() + ":" + std::to_string(number) + ": ";
@@ -89,11 +83,9 @@ Scan ScanTree(const fs::path& root)
                     continue;
                 }
                 const std::size_t slash = target.find('/');
-                if (slash == std::string::npos)
-                    continue;
+                if (slash == std::string::npos) continue;
                 const std::string included = target.substr(0, slash);
-                if (kMayInclude.count(included) == 0)
-                    continue;  // a library's header (wx/, gtk/, ...)
+                if (kMayInclude.count(included) == 0) continue;  // a library's header (wx/, gtk/, ...)
                 ++scan.includesOfFolder[folder];
                 if (included != folder && allowed.count(included) == 0)
                     scan.violations.push_back(where + "includes " + target + ": " + folder + "/ may not include " +
@@ -105,16 +97,13 @@ Scan ScanTree(const fs::path& root)
     return scan;
 }
 
-std::string Joined(const std::vector<std::string>& lines)
-{
+std::string Joined(const std::vector<std::string>& lines) {
     std::string out;
-    for (const std::string& line : lines)
-        out += "  " + line + "\n";
+    for (const std::string& line : lines) out += "  " + line + "\n";
     return out;
 }
 
-TEST(Layers, NoFolderIncludesAHeaderOfAFolderAboveIt)
-{
+TEST(Layers, NoFolderIncludesAHeaderOfAFolderAboveIt) {
     const Scan scan = ScanTree(OSC_SOURCE_DIR);
     EXPECT_TRUE(scan.violations.empty()) << "includes against the layers:\n" << Joined(scan.violations);
     // The scan read the tree: every folder has files that include program
@@ -127,31 +116,30 @@ TEST(Layers, NoFolderIncludesAHeaderOfAFolderAboveIt)
 // The check itself, on a small tree with known faults.
 class PlantedTree : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         root = fs::temp_directory_path() /
                ("layers-test-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
     }
     void TearDown() override { fs::remove_all(root); }
-    void Write(const std::string& path, const std::string& text)
-    {
+    void Write(const std::string& path, const std::string& text) {
         fs::create_directories((root / path).parent_path());
         std::ofstream(root / path) << text;
     }
     fs::path root;
 };
 
-TEST_F(PlantedTree, FindsEveryUpwardIncludeAndNothingElse)
-{
+TEST_F(PlantedTree, FindsEveryUpwardIncludeAndNothingElse) {
     Write("contracts/A.h", "#pragma once\n");
-    Write("kelvaro/Engine.cpp", "#include \"kelvaro/Engine.h\"\n#include \"contracts/A.h\"\n"
-                                "#include \"drawing/PixelSurface.h\"\n");                      // line 3: up
-    Write("generators/Gen.h", "#include <wx/dialog.h>\n#include \"SameFolder.h\"\n"
-                              "  #  include <spectrum/SpectrumPair.h>\n"                        // line 3: up
-                              "// #include \"app/WorkingFrame.h\"\n"
-                              "/*\n#include \"app/WorkingFrame.h\"\n*/\n#include \"kelvaro/Kelvaro.h\"\n");
-    Write("acquisition/Loop.cpp", "#include \"../app/WorkingFrame.h\"\n");                     // line 1: relative
+    Write("kelvaro/Engine.cpp",
+          "#include \"kelvaro/Engine.h\"\n#include \"contracts/A.h\"\n"
+          "#include \"drawing/PixelSurface.h\"\n");  // line 3: up
+    Write("generators/Gen.h",
+          "#include <wx/dialog.h>\n#include \"SameFolder.h\"\n"
+          "  #  include <spectrum/SpectrumPair.h>\n"  // line 3: up
+          "// #include \"app/WorkingFrame.h\"\n"
+          "/*\n#include \"app/WorkingFrame.h\"\n*/\n#include \"kelvaro/Kelvaro.h\"\n");
+    Write("acquisition/Loop.cpp", "#include \"../app/WorkingFrame.h\"\n");  // line 1: relative
     Write("app/Main.cpp", "#include \"spectrum/SpectrumPair.h\"\n#include \"contracts/A.h\"\n");
     Write("app/notes.txt", "#include \"tests/anything.h\"\n");
 

@@ -15,20 +15,16 @@ namespace testsupport {
 
 constexpr double kPi = 3.14159265358979323846;
 
-inline std::vector<float> Values(IDataResponse* block)
-{
+inline std::vector<float> Values(IDataResponse* block) {
     std::vector<float> out;
-    for (int i = 0; i < block->size(); ++i)
-        out.push_back(static_cast<float>((*block)[i]));
+    for (int i = 0; i < block->size(); ++i) out.push_back(static_cast<float>((*block)[i]));
     return out;
 }
 
 // Takes a block, reads it and releases it.
-inline std::vector<float> Cut(IDataResponse* block)
-{
+inline std::vector<float> Cut(IDataResponse* block) {
     EXPECT_NE(block, nullptr);
-    if (block == nullptr)
-        return {};
+    if (block == nullptr) return {};
     std::vector<float> out = Values(block);
     block->Destroy();
     return out;
@@ -37,10 +33,8 @@ inline std::vector<float> Cut(IDataResponse* block)
 // Reads blocks for 400 ms on three threads at once (left signal blocks of
 // 0.25 s, right ones of 5 ms, left spectrum blocks of 16384) while the test
 
-inline bool CrossesAt(const std::vector<float>& x, int i, float level, bool positive)
-{
-    if (i < 1 || i >= static_cast<int>(x.size()))
-        return false;
+inline bool CrossesAt(const std::vector<float>& x, int i, float level, bool positive) {
+    if (i < 1 || i >= static_cast<int>(x.size())) return false;
     return positive ? (x[i - 1] < level && x[i] >= level) : (x[i - 1] > level && x[i] <= level);
 }
 
@@ -49,11 +43,9 @@ struct LeadBlock {
     std::vector<float> values;
     float lead = -1.0f;
 };
-inline LeadBlock CutWithLead(IDataResponse* block)
-{
+inline LeadBlock CutWithLead(IDataResponse* block) {
     EXPECT_NE(block, nullptr);
-    if (block == nullptr)
-        return {};
+    if (block == nullptr) return {};
     LeadBlock out{Values(block), static_cast<ResponseBuffer*>(block)->TriggerLead()};
     block->Destroy();
     return out;
@@ -61,32 +53,26 @@ inline LeadBlock CutWithLead(IDataResponse* block)
 
 // Where a block of unchanged samples lies in `source`: the latest s with
 // block == source[s, s + n), or -1.
-inline int Locate(const std::vector<float>& source, const std::vector<float>& block)
-{
+inline int Locate(const std::vector<float>& source, const std::vector<float>& block) {
     const int n = static_cast<int>(block.size()), size = static_cast<int>(source.size());
-    if (n == 0 || n > size)
-        return -1;
+    if (n == 0 || n > size) return -1;
     for (int s = size - n; s >= 0; --s)
-        if (std::equal(block.begin(), block.end(), source.begin() + s))
-            return s;
+        if (std::equal(block.begin(), block.end(), source.begin() + s)) return s;
     return -1;
 }
 
 // A block copied from source[at, ..) with trigger lead `lead` starts at the
 // first sample at or beyond `level` after one before it, and the straight
 // line from that one reaches `level` `lead` sample periods before source[at].
-inline bool StartsAfterCrossing(const std::vector<float>& source, int at, float lead, float level, bool positive)
-{
-    if (!CrossesAt(source, at, level, positive) || !(lead >= 0.0f && lead < 1.0f))
-        return false;
+inline bool StartsAfterCrossing(const std::vector<float>& source, int at, float lead, float level, bool positive) {
+    if (!CrossesAt(source, at, level, positive) || !(lead >= 0.0f && lead < 1.0f)) return false;
     const double a = source[at - 1], b = source[at];
     const double atCrossing = b - lead * (b - a);
     return std::fabs(atCrossing - level) <= 1e-5 * std::max(1.0, std::fabs(b - a));
 }
 
 // The generators' sine refill: float phase = counter * float step.
-inline void FillSine(ResponseBuffer& buffer, float amplitude, float frequency, int count = 64000)
-{
+inline void FillSine(ResponseBuffer& buffer, float amplitude, float frequency, int count = 64000) {
     buffer.Destroy();
     const float pi = static_cast<float>(std::atan(1.0) * 4.0);
     const float step = static_cast<float>(static_cast<double>(2.0f * pi * frequency) / 96000.0);
@@ -94,11 +80,9 @@ inline void FillSine(ResponseBuffer& buffer, float amplitude, float frequency, i
         buffer.AddValue(static_cast<float>(std::sin(static_cast<double>(i * step)) * static_cast<double>(amplitude)));
 }
 
-inline std::vector<float> Held(ResponseBuffer& buffer)
-{
+inline std::vector<float> Held(ResponseBuffer& buffer) {
     std::vector<float> out;
-    for (int i = 0; i < buffer.size(); ++i)
-        out.push_back(static_cast<float>(buffer[i]));
+    for (int i = 0; i < buffer.size(); ++i) out.push_back(static_cast<float>(buffer[i]));
     return out;
 }
 }  // namespace testsupport

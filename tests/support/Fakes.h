@@ -20,13 +20,10 @@ namespace testsupport {
 class ValuesBlock final : public IDataResponse {
 public:
     explicit ValuesBlock(std::vector<double> values = {}, std::function<void()> onDestroy = {})
-        : values(std::move(values)), onDestroy(std::move(onDestroy))
-    {
-    }
+        : values(std::move(values)), onDestroy(std::move(onDestroy)) {}
     int size() override { return static_cast<int>(values.size()); }
     // Out of range reads 0 and is counted.
-    double operator[](int index) override
-    {
+    double operator[](int index) override {
         highestIndex = std::max(highestIndex, index);
         if (index < 0 || index >= size()) {
             ++outOfRange;
@@ -34,11 +31,9 @@ public:
         }
         return values[static_cast<std::size_t>(index)];
     }
-    void Destroy() override
-    {
+    void Destroy() override {
         ++destroyed;
-        if (onDestroy)
-            onDestroy();
+        if (onDestroy) onDestroy();
     }
 
     std::vector<double> values;
@@ -53,8 +48,7 @@ public:
 class CountingProvider final : public ISingleChannelDataProvider {
 public:
     explicit CountingProvider(ISingleChannelDataProvider* inner = nullptr) : inner(inner) {}
-    IDataResponse* GetSamples(int count) override
-    {
+    IDataResponse* GetSamples(int count) override {
         ++calls;
         IDataResponse* block = inner != nullptr ? inner->GetSamples(count) : nullptr;
         return block != nullptr ? new CountedBlock(block, this) : nullptr;
@@ -71,8 +65,7 @@ private:
         CountedBlock(IDataResponse* block, CountingProvider* owner) : block(block), owner(owner) {}
         int size() override { return block->size(); }
         double operator[](int index) override { return (*block)[index]; }
-        void Destroy() override
-        {
+        void Destroy() override {
             block->Destroy();
             ++owner->released;
             delete this;
