@@ -127,3 +127,15 @@ check_layout() {
   [ "$readout_last" -le $((h - 4)) ] || { echo "the readout row is cut at the bottom edge"; return 1; }
   [ "$right" -ge 0 ] && [ "$right" -le $((w - 4)) ] || { echo "the controls are cut at the right edge ($right of $w)"; return 1; }
 }
+
+# Sends the window manager's close request ("$WM_CLOSE") to the main window
+# and waits for the program, process $pid, to end: fails unless it exits
+# with status 0. Sets `status`; clears `pid`.
+close_expecting_exit_0() {
+  "$WM_CLOSE" "Oscilloscope"
+  status=0
+  wait "$pid" || status=$?
+  pid=""
+  echo "exit status $status"
+  [ "$status" -eq 0 ] || { echo "expected exit status 0"; return 1; }
+}

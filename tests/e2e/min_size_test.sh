@@ -75,9 +75,4 @@ report=$("$CHECK" "$OUT/min_size_$MODE.ppm") || { echo "$report"; echo "no scree
 echo "$report"
 check_layout "$cw" "$ch"
 
-"$WM_CLOSE" "Oscilloscope"
-status=0
-wait "$pid" || status=$?
-pid=""
-echo "exit status $status"
-[ "$status" -eq 0 ] || { echo "expected exit status 0"; exit 1; }
+close_expecting_exit_0 || exit 1

@@ -68,9 +68,4 @@ done
 [ -n "$seen" ] || { measure_trace "$OUT/pipewire_${MODE}_b" || true; echo "tone B did not reach the screen"; exit 1; }
 echo "$MODE: PipeWire session back -> tone B on the screen after ${seen} s"
 
-"$WM_CLOSE" "Oscilloscope"
-status=0
-wait "$pid" || status=$?
-pid=""
-echo "exit status $status"
-[ "$status" -eq 0 ] || { echo "expected exit status 0"; exit 1; }
+close_expecting_exit_0 || exit 1

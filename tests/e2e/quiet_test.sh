@@ -38,12 +38,7 @@ if [ "$CASE" = pulse ] && find_message_box >/dev/null; then echo "unexpected sta
 sleep 2
 import -window root "$OUT/quiet_$CASE.png" || true
 
-"$WM_CLOSE" "Oscilloscope"
-status=0
-wait "$pid" || status=$?
-pid=""
-echo "exit status $status"
-[ "$status" -eq 0 ] || { echo "expected exit status 0"; exit 1; }
+close_expecting_exit_0 || exit 1
 
 if [ -s "$WORK/terminal.txt" ]; then
   echo "the program printed $(wc -l < "$WORK/terminal.txt") lines on the terminal:"
