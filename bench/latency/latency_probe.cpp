@@ -134,13 +134,14 @@ struct WriterResult {
 
 // Writer thread: owns its stream; the result is read after join.
 void WriteTone(const Options& options, const Schedule& schedule, double start, WriterResult& result) {
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = static_cast<uint32_t>(options.rate);
-    spec.channels = 2;
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.rate = static_cast<uint32_t>(options.rate);
+    sampleFormat.channels = 2;
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(options.latencyMs * 1000), &spec));
+    attr.tlength =
+        static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(options.latencyMs * 1000), &sampleFormat));
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);
@@ -158,8 +159,8 @@ void WriteTone(const Options& options, const Schedule& schedule, double start, W
             return;
         }
     } else {
-        stream = pa_simple_new(nullptr, "latency_probe", PA_STREAM_PLAYBACK, options.device.c_str(), "tone", &spec,
-                               nullptr, &attr, &error);
+        stream = pa_simple_new(nullptr, "latency_probe", PA_STREAM_PLAYBACK, options.device.c_str(), "tone",
+                               &sampleFormat, nullptr, &attr, &error);
         if (!stream) {
             result.error = std::string("playback stream: ") + pa_strerror(error);
             return;
@@ -236,17 +237,18 @@ struct RecordChunk {
 // Recorder thread (--audio-check): owns its stream; stops when `stop` is set.
 void RecordMonitor(const Options& options, const std::atomic<bool>& stop, std::vector<RecordChunk>& chunks,
                    std::string& failure) {
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = static_cast<uint32_t>(options.rate);
-    spec.channels = 2;
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.rate = static_cast<uint32_t>(options.rate);
+    sampleFormat.channels = 2;
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(kRecordFragment * 1e6), &spec));
+    attr.fragsize =
+        static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(kRecordFragment * 1e6), &sampleFormat));
     const std::string source = options.device + ".monitor";
     int error = 0;
-    pa_simple* stream = pa_simple_new(nullptr, "latency_probe", PA_STREAM_RECORD, source.c_str(), "check", &spec,
-                                      nullptr, &attr, &error);
+    pa_simple* stream = pa_simple_new(nullptr, "latency_probe", PA_STREAM_RECORD, source.c_str(), "check",
+                                      &sampleFormat, nullptr, &attr, &error);
     if (!stream) {
         failure = std::string("record stream: ") + pa_strerror(error);
         return;

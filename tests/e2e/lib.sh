@@ -139,3 +139,11 @@ close_expecting_exit_0() {
   echo "exit status $status"
   [ "$status" -eq 0 ] || { echo "expected exit status 0"; return 1; }
 }
+
+# Seconds since the start of the epoch, and since a time taken so ($1).
+# period_of N: the trace's period, as trace_check last reported it in
+# `report`, is that of N periods across $panel_width (within 3 %).
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
+period_of() { awk -v p="$(report_value period)" -v w="$panel_width" -v n="$1" \
+  'BEGIN { exit (p != "" && p > w / n * 0.97 && p < w / n * 1.03) ? 0 : 1 }'; }

@@ -20,6 +20,7 @@
 #   pw_kill                kills the whole session, bus included (as a crash
 #                          would), and the tone
 #   pw_cleanup             kills everything it started
+source "$(dirname "${BASH_SOURCE[0]}")/pulse.sh"
 
 PW_PIDS=()
 PW_TONE_PID=""
@@ -114,19 +115,9 @@ pw_play() {
   PW_TONE_PID=$!
 }
 
-pw_wait_signal() {
-  local got
-  got=$(timeout "${1:-10}" parec -d scope_tone.monitor --raw --format=s16le --rate=48000 --channels=2 \
-    --latency-msec=20 2>/dev/null | head -c 4096 | wc -c) || true  # parec ends by SIGPIPE
-  [ "$got" -eq 4096 ]
-}
-
-# The pids of $1 and all its descendants, parents first.
-_pw_tree() {
-  local child
-  echo "$1"
-  for child in $(pgrep -P "$1" 2>/dev/null); do _pw_tree "$child"; done
-}
+# The sink's monitor, the process tree: as for PulseAudio (pipewire-pulse
+# speaks its protocol).
+pw_wait_signal() { pulse_wait_signal "$@"; }
 
 pw_kill() {
   # The daemons first, all at once: had the tone stopped first, the sink
@@ -136,7 +127,7 @@ pw_kill() {
   for p in "${PW_PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
   PW_PIDS=()
   if [ -n "$PW_TONE_PID" ]; then
-    kill $(_pw_tree "$PW_TONE_PID") 2>/dev/null || true
+    kill $(_pulse_tree "$PW_TONE_PID") 2>/dev/null || true
     wait "$PW_TONE_PID" 2>/dev/null || true
     PW_TONE_PID=""
   fi

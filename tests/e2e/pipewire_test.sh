@@ -29,11 +29,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-now() { date +%s.%N; }
-since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
-period_of() { awk -v p="$(report_value period)" -v w="$panel_width" -v n="$1" \
-  'BEGIN { exit (p != "" && p > w / n * 0.97 && p < w / n * 1.03) ? 0 : 1 }'; }
-
 pw_tone 3000 0.03 >/dev/null  # made now, so that sox is not in the timing
 pw_start || { echo "the PipeWire session did not start"; exit 1; }
 pw_play 2000 0.03
