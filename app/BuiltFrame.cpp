@@ -61,10 +61,29 @@ wxStaticText* NewText(wxWindow* parent, const wxString& label) {
     return text;
 }
 
+// A cursor readout, "0.00" at first, with room for `widest` (its widest
+// value in the font in force): the label grows with its text, its cell does
+// not, so a longer value would be drawn over the next caption.
+wxStaticText* NewReadout(wxWindow* parent, const wxString& widest) {
+    wxStaticText* readout = NewText(parent, wxT("0.00"));
+    readout->SetMinSize(wxSize(readout->GetTextExtent(widest).x, -1));
+    return readout;
+}
+
 wxButton* NewButton(wxWindow* parent, const wxString& label, const wxSize& size) {
     auto* button = new wxButton(parent, wxID_ANY, label, wxDefaultPosition, size, 0);
     textroom::KeepTextWhole(button);
     return button;
+}
+
+// Makes Tab go through `controls` in the order given (they are made in
+// another order).
+void OrderTabs(std::initializer_list<wxWindow*> controls) {
+    wxWindow* previous = nullptr;
+    for (wxWindow* control : controls) {
+        if (previous != nullptr) control->MoveAfterInTabOrder(previous);
+        previous = control;
+    }
 }
 
 // Binds or unbinds one handler with `handler` as the handling object.
@@ -186,19 +205,23 @@ BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title, c
     wxGridBagSizer* readoutSizer = readoutGrid = NewGridBag(0, 0, wxHORIZONTAL);
     wxGridBagSizer* leftReadoutSizer = leftReadoutGrid = NewGridBag(0, 0, wxBOTH);
 
+    // Times reach the time base (at most 250 ms); voltages 500 V at two
+    // thirds of a 300 px screen from a zero line moved 100 px: 833333.33 mV.
+    const wxString widestTime = wxT("-888.88");
+    const wxString widestVolts = wxT("-888888.88");
     leftTimeCaption = NewText(this, wxT("ms:"));
     AddControl(leftReadoutSizer, leftTimeCaption, 0, 0);
-    leftTimeReadout = NewText(this, wxT("0.00"));
+    leftTimeReadout = NewReadout(this, widestTime);
     AddControl(leftReadoutSizer, leftTimeReadout, 0, 3);
     leftVoltCaption = NewText(this, wxT("mv:"));
     AddControl(leftReadoutSizer, leftVoltCaption, 0, 4);
-    leftVoltReadout = NewText(this, wxT("0.00"));
+    leftVoltReadout = NewReadout(this, widestVolts);
     AddControl(leftReadoutSizer, leftVoltReadout, 0, 8);
     AddNested(readoutSizer, leftReadoutSizer, 0, 0);
 
-    rightTimeReadout = NewText(this, wxT("0.00"));
+    rightTimeReadout = NewReadout(this, widestTime);
     AddControl(readoutSizer, rightTimeReadout, 0, 45);
-    rightVoltReadout = NewText(this, wxT("0.00"));
+    rightVoltReadout = NewReadout(this, widestVolts);
     AddControl(readoutSizer, rightVoltReadout, 0, 53);
     rightTimeCaption = NewText(this, wxT("ms:"));
     AddControl(readoutSizer, rightTimeCaption, 0, 42);
@@ -206,6 +229,14 @@ BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title, c
     AddControl(readoutSizer, rightVoltCaption, 0, 48);
 
     mainSizer->Add(readoutSizer, 1, wxEXPAND, 5);
+
+    // Tab follows each block's rows, left to right, top to bottom.
+    OrderTabs({leftVerticalSizeChoice, leftVoltUnitChoice, leftTimeBaseChoice, leftTimeUnitChoice, leftThresholdSpin,
+               leftVerticalPositionSpin, leftSpectrumButton, leftOnOffButton, leftHorizontalPositionSpin,
+               leftSlopeChoice});
+    OrderTabs({rightVerticalSizeChoice, rightVoltUnitChoice, rightTimeBaseChoice, rightTimeUnitChoice,
+               rightThresholdSpin, rightVerticalPositionSpin, rightSpectrumButton, rightOnOffButton,
+               rightHorizontalPositionSpin, rightSlopeChoice});
 
     SetSizer(mainSizer);
     SetSpacing(false);
