@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 
 #include "app/TitleBar.h"
+#include "drawing/ListPopup.h"
 #include "drawing/TextRoom.h"
 
 #ifdef __WXGTK__
@@ -44,6 +45,7 @@ wxChoice* NewChoice(wxWindow* parent, const wxSize& size, std::initializer_list<
     auto* choice = new wxChoice(parent, wxID_ANY, wxDefaultPosition, size, texts, 0);
     choice->SetSelection(selection);
     textroom::KeepTextWhole(choice);
+    OpenListWhole(choice);
     return choice;
 }
 

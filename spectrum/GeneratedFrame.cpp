@@ -3,6 +3,7 @@
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
 
+#include "drawing/ListPopup.h"
 #include "drawing/TextRoom.h"
 
 GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
@@ -56,6 +57,8 @@ GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
     controlSizer->Add(maxFrequencyText, wxGBPosition(0, 26), oneCell, wxALL, 5);
 
     mainSizer->Add(controlSizer, 0, wxEXPAND, 5);
+    // The row sits at the bottom of a maximised window, at the screen's edge.
+    for (wxChoice* choice : {modeChoice, scalingChoice, maxFrequencyChoice}) OpenListWhole(choice);
 
     SetSizer(mainSizer);
     Layout();
