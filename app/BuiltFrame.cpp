@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 
 #include "app/VisibleSize.h"
+#include "app/WorkArea.h"
 #include "drawing/ListPopup.h"
 #include "drawing/TextRoom.h"
 
@@ -397,9 +398,7 @@ bool BuiltFrame::FitToWorkArea() {
     if (IsIconized() || IsFullScreen()) return false;
     const wxSize client = GetClientSize();
     if (client.x <= 0 || client.y <= 0) return false;
-    // The display the window is on (for a hidden one, the display at its
-    // position), without the desktop's bars and docks.
-    const wxRect area = wxDisplay(this).GetClientArea();
+    const wxRect area = WorkArea(this);
     // Above and below the client area: the menu bar, the window manager's
     // title bar once it is known, or GTK's own one.
     const int around = VisibleRect().height - client.y;

@@ -1,10 +1,13 @@
 #include "app/VisibleSize.h"
 
+#include <wx/frame.h>
+#include <wx/menu.h>
+
 #include <gtk/gtk.h>
 
 namespace {
 struct Search {
-    GtkWidget* content;  // the window's regular child: the menu bar and client area
+    GtkWidget* content;  // the window's regular child: the menu bar and the client area
     int titleHeight = 0;
 };
 }  // namespace
@@ -25,9 +28,12 @@ wxSize VisibleSize(wxTopLevelWindow* window) {
             s->titleHeight += natural;
         },
         &search);
-    if (search.titleHeight == 0 || search.content == nullptr || !gtk_widget_get_realized(search.content))
-        return window->GetSize();
-    GtkAllocation content;
-    gtk_widget_get_allocation(search.content, &content);
-    return wxSize(content.width, content.height + search.titleHeight);
+    if (search.titleHeight == 0) return window->GetSize();
+    // The client area, the menu bar over it and the title bar over both (from
+    // what each asks for, not from allocations, which lag behind a resize).
+    int menuHeight = 0;
+    if (auto* frame = wxDynamicCast(window, wxFrame))
+        if (wxMenuBar* bar = frame->GetMenuBar()) gtk_widget_get_preferred_height(bar->GetHandle(), &menuHeight, nullptr);
+    const wxSize client = window->GetClientSize();
+    return wxSize(client.x, client.y + menuHeight + search.titleHeight);
 }

@@ -10,8 +10,8 @@
 # and at that size the screen panel keeps 450 px and the readout row and the
 # controls are whole; the compositor's close request ends the process with
 # status 0. With an OUTPUT_SIZE (W x H) smaller than the default 1600 x 1000,
-# the window as first shown and at its minimum lies within the output, with a
-# screen panel of 300 to 450 px.
+# the window as first shown fits the output below weston's panel, and at its
+# minimum it has a screen panel of 300 to 450 px.
 set -euo pipefail
 APP="$1"; CHECK="$2"; PROBE="$3"; OUT="$4"; OUTPUT="${5:-1600x1000}"
 output_w="${OUTPUT%x*}"; output_h="${OUTPUT#*x}"
@@ -75,8 +75,10 @@ echo "appeared: $line"
 sleep 1
 read -r _ x y w h _ <<<"$(wait_toplevel "Oscilloscope" 5)"
 echo "$name: shown $w x $h at $x, $y on a $output_w x $output_h output"
-[ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$output_w" ] && [ $((y + h)) -le "$output_h" ] \
-  || { echo "the window is not within the output"; exit 1; }
+# Where it goes is the compositor's choice (weston's under its 32 px panel,
+# but counting the shadows); it must fit there.
+[ "$w" -le "$output_w" ] && [ "$h" -le $((output_h - 32)) ] \
+  || { echo "the window does not fit the output below weston's panel"; exit 1; }
 grep -q 'xdg_toplevel@[0-9]*\.set_title("Oscilloscope")' "$work/protocol.log" \
   || { echo "not a native Wayland window"; exit 1; }
 
