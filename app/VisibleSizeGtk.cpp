@@ -33,7 +33,8 @@ wxSize VisibleSize(wxTopLevelWindow* window) {
     // what each asks for, not from allocations, which lag behind a resize).
     int menuHeight = 0;
     if (auto* frame = wxDynamicCast(window, wxFrame))
-        if (wxMenuBar* bar = frame->GetMenuBar()) gtk_widget_get_preferred_height(bar->GetHandle(), &menuHeight, nullptr);
+        if (wxMenuBar* bar = frame->GetMenuBar())
+            gtk_widget_get_preferred_height(bar->GetHandle(), &menuHeight, nullptr);
     const wxSize client = window->GetClientSize();
     return wxSize(client.x, client.y + menuHeight + search.titleHeight);
 }

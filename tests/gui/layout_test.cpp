@@ -404,17 +404,18 @@ TEST(BuiltFrameLayout, TabFollowsTheRowsInBothBlocks) {
     std::vector<wxWindow*> focusable;
     for (wxWindow* child : f->GetChildren())
         if (child->CanAcceptFocus() && child != f->screenPanel) focusable.push_back(child);
-    const std::vector<wxWindow*> expected = {
-        f->leftVerticalSizeChoice,      f->leftVoltUnitChoice,        f->leftTimeBaseChoice,
-        f->leftTimeUnitChoice,          f->leftThresholdSpin,         f->leftVerticalPositionSpin,
-        f->leftSpectrumButton,          f->leftOnOffButton,           f->leftHorizontalPositionSpin,
-        f->leftSlopeChoice,             f->rightVerticalSizeChoice,   f->rightVoltUnitChoice,
-        f->rightTimeBaseChoice,         f->rightTimeUnitChoice,       f->rightThresholdSpin,
-        f->rightVerticalPositionSpin,   f->rightSpectrumButton,       f->rightOnOffButton,
-        f->rightHorizontalPositionSpin, f->rightSlopeChoice};
+    const std::vector<wxWindow*> expected = {f->leftVerticalSizeChoice,      f->leftVoltUnitChoice,
+                                             f->leftTimeBaseChoice,          f->leftTimeUnitChoice,
+                                             f->leftThresholdSpin,           f->leftVerticalPositionSpin,
+                                             f->leftSpectrumButton,          f->leftOnOffButton,
+                                             f->leftHorizontalPositionSpin,  f->leftSlopeChoice,
+                                             f->rightVerticalSizeChoice,     f->rightVoltUnitChoice,
+                                             f->rightTimeBaseChoice,         f->rightTimeUnitChoice,
+                                             f->rightThresholdSpin,          f->rightVerticalPositionSpin,
+                                             f->rightSpectrumButton,         f->rightOnOffButton,
+                                             f->rightHorizontalPositionSpin, f->rightSlopeChoice};
     ASSERT_EQ(focusable.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(focusable[i], expected[i]) << i;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(focusable[i], expected[i]) << i;
 }
 
 // A readout showing its widest value stays clear of the next caption: the
