@@ -8,6 +8,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <vector>
 
 SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
     : GeneratedFrame(wxT("Frequnecy Display"), wxSize(713, 406)), provider(initialProvider), running(false) {
@@ -89,16 +90,19 @@ void SpectrumFrame::RequestRepaint() {
     // Runs on the GUI thread; pending calls die with the window.
     CallAfter([this] {
         repaintPending.store(false);
-        int top = 0, bottom = 0, width = 0;
+        std::vector<PixelBox> boxes;
         {
             std::lock_guard<std::mutex> lock(view.canvasLock);
-            view.TakeRowsToRepaint(top, bottom);
-            width = view.canvasWidth;
+            boxes = view.TakeBoxesToRepaint();
         }
-        // Only the rows that changed: the whole picture in "FFT", the band at
-        // the bottom in "time/Freq".
-        if (top < bottom) canvasPanel->RefreshRect(wxRect(0, top, width, bottom - top), false);
+        // Only what changed: the bars that moved in "FFT", the band at the
+        // bottom in "time/Freq".
+        for (const PixelBox& box : boxes) RepaintBox(box);
     });
+}
+
+void SpectrumFrame::RepaintBox(const PixelBox& box) {
+    canvasPanel->RefreshRect(wxRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0), false);
 }
 
 void SpectrumFrame::OnSpectrumClose(wxCloseEvent&) {
@@ -126,9 +130,8 @@ void SpectrumFrame::OnCanvasPaint(wxPaintEvent&) {
     {
         std::lock_guard<std::mutex> lock(view.canvasLock);
         if (view.canvasWidth > 0 && view.canvasHeight > 0) {
-            int top = 0, bottom = 0;
-            view.TakeRowsToCopy(top, bottom);
-            picture.Update(view.displayCanvas, view.canvasWidth, view.canvasHeight, view.pictureNumber, top, bottom);
+            picture.Update(view.displayCanvas, view.canvasWidth, view.canvasHeight, view.pictureNumber,
+                           view.TakeBoxesToCopy());
         }
     }
     picture.PaintWindow(*canvasPanel);

@@ -58,6 +58,8 @@ private:
     // Worker thread: asks the GUI thread for one repaint without erasing; at
     // most one request is pending at a time.
     void RequestRepaint();
+    // GUI thread: asks for a repaint of `box`, in the canvases' pixels.
+    void RepaintBox(const PixelBox& box);
     // GUI thread: builds the canvases at the panel's current size unless
     // they exist already.
     void BuildCanvasesOnce();
