@@ -41,9 +41,7 @@ void SpectrumFrame::SetSampleRate(double rate) { view.SetSampleRate(rate); }
 
 void SpectrumFrame::SetRunning(bool run) {
     running.store(run);
-    // Taking the mutex orders the store before a worker's wait: no lost wake.
-    { std::lock_guard<std::mutex> lock(wakeMutex); }
-    wake.notify_all();
+    Wake();
 }
 
 bool SpectrumFrame::IsRunning() const { return running.load(); }
@@ -52,8 +50,7 @@ void SpectrumFrame::StartWorker() { worker = std::thread(&SpectrumFrame::WorkerL
 
 void SpectrumFrame::StopWorker() {
     stopRequested.store(true);
-    { std::lock_guard<std::mutex> lock(wakeMutex); }
-    wake.notify_all();
+    Wake();
     if (worker.joinable()) worker.join();
 }
 
@@ -63,26 +60,43 @@ void SpectrumFrame::WorkerLoop() {
     // spectrum blocks, and no faster on generator sources, so two maximised
     // windows leave the GUI thread time for the oscilloscope.
     constexpr auto kStepPeriod = std::chrono::microseconds(1000000 / 60);
+    // After a step that got no block (the engine hands one out per 1/60 s of
+    // captured samples, which arrive in bursts), the next try comes this much
+    // later: a picture is late by at most that, and the thread wakes a few
+    // hundred times a second instead of a thousand.
+    constexpr auto kRetryPeriod = std::chrono::milliseconds(4);
     auto nextStep = Clock::now();
+    std::unique_lock<std::mutex> lock(wakeMutex);
     while (!stopRequested.load()) {
-        {
-            // A hidden or frozen window's worker sleeps until woken.
-            std::unique_lock<std::mutex> lock(wakeMutex);
-            wake.wait(lock, [this] { return stopRequested.load() || running.load(); });
+        // A hidden or frozen window's worker sleeps until woken; so does one
+        // whose last picture still waits to be painted (drawing another one
+        // would only be thrown away). Every flag is stored before its writer
+        // takes wakeMutex to notify, so no wake is lost between the test and
+        // the wait.
+        if (!running.load() || repaintPending.load()) {
+            wake.wait(lock);
+            continue;
         }
-        if (stopRequested.load()) break;
-        // While a picture still waits to be painted, drawing another one
-        // would only be thrown away.
-        if (!repaintPending.load() && Clock::now() >= nextStep) {
-            // A step that still uses the provider read here after a
-            // SetProvider is safe: providers live as long as the spectrum pair.
-            if (view.Step(provider.load())) {
-                nextStep = Clock::now() + kStepPeriod;
-                RequestRepaint();
-            }
+        if (Clock::now() < nextStep) {
+            wake.wait_until(lock, nextStep);
+            continue;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.unlock();
+        // A step that still uses the provider read here after a SetProvider
+        // is safe: providers live as long as the spectrum pair.
+        if (view.Step(provider.load())) {
+            nextStep = Clock::now() + kStepPeriod;
+            RequestRepaint();
+        } else {
+            nextStep = Clock::now() + kRetryPeriod;
+        }
+        lock.lock();
     }
+}
+
+void SpectrumFrame::Wake() {
+    { std::lock_guard<std::mutex> lock(wakeMutex); }
+    wake.notify_all();
 }
 
 void SpectrumFrame::RequestRepaint() {
@@ -90,6 +104,7 @@ void SpectrumFrame::RequestRepaint() {
     // Runs on the GUI thread; pending calls die with the window.
     CallAfter([this] {
         repaintPending.store(false);
+        Wake();
         std::vector<PixelBox> boxes;
         {
             std::lock_guard<std::mutex> lock(view.canvasLock);
