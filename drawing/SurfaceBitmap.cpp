@@ -38,9 +38,9 @@ void PaintMask(cairo_t* cr, std::uint8_t* first, int width, int stride, const wx
     constexpr int kBandRows = 64;
     for (int top = 0; top < block.height; top += kBandRows) {
         const int rows = std::min(kBandRows, block.height - top);
-        cairo_surface_t* mask =
-            cairo_image_surface_create_for_data(first + static_cast<std::size_t>(top) * static_cast<std::size_t>(stride),
-                                                CAIRO_FORMAT_A8, width, rows, stride);
+        cairo_surface_t* mask = cairo_image_surface_create_for_data(
+            first + static_cast<std::size_t>(top) * static_cast<std::size_t>(stride), CAIRO_FORMAT_A8, width, rows,
+            stride);
         cairo_save(cr);
         cairo_rectangle(cr, block.x, block.y + top, block.width, rows);
         cairo_clip(cr);

@@ -145,7 +145,7 @@ void SpectrumView::UpdateBars(int bins, double barScale, ChangedArea& changes) {
             const int magnitude = SaturateToPixel(samples[static_cast<std::size_t>(x)]);
             const int y =
                 SaturateToPixel(static_cast<double>(canvasHeight) - static_cast<double>(magnitude) * barScale);
-            top = static_cast<int>(std::clamp(static_cast<long long>(y) + 1, 0LL, static_cast<long long>(canvasHeight)));
+            top = std::clamp(y + 1, 0, canvasHeight);  // |y| <= 2^30: no overflow
         }
         int& old = barTop[static_cast<std::size_t>(x)];
         if (top == old) continue;
