@@ -32,16 +32,25 @@ constexpr int RowStride(int width) { return (width + 3) / 4 * 4; }
 // fill, then green through the bytes as an A8 mask (kOn, 0xFF, is full
 // coverage: exactly green; kOff leaves the black).
 void PaintMask(cairo_t* cr, std::uint8_t* first, int width, int stride, const wxRect& block) {
-    cairo_surface_t* mask = cairo_image_surface_create_for_data(first, CAIRO_FORMAT_A8, width, block.height, stride);
-    cairo_save(cr);
-    cairo_rectangle(cr, block.x, block.y, block.width, block.height);
-    cairo_clip(cr);
-    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, 0.0, 1.0, 0.0);
-    cairo_mask_surface(cr, mask, 0, block.y);
-    cairo_restore(cr);
-    cairo_surface_destroy(mask);
+    // In bands of at most kBandRows rows: cairo hands each mask to the X
+    // server through a shared-memory pool that grows to the largest upload
+    // and stays that large (a whole 1600 x 880 picture: 1.4 MB more resident).
+    constexpr int kBandRows = 64;
+    for (int top = 0; top < block.height; top += kBandRows) {
+        const int rows = std::min(kBandRows, block.height - top);
+        cairo_surface_t* mask = cairo_image_surface_create_for_data(
+            first + static_cast<std::size_t>(top) * static_cast<std::size_t>(stride), CAIRO_FORMAT_A8, width, rows,
+            stride);
+        cairo_save(cr);
+        cairo_rectangle(cr, block.x, block.y + top, block.width, rows);
+        cairo_clip(cr);
+        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0.0, 1.0, 0.0);
+        cairo_mask_surface(cr, mask, 0, block.y + top);
+        cairo_restore(cr);
+        cairo_surface_destroy(mask);
+    }
 }
 #endif
 }  // namespace
@@ -50,11 +59,11 @@ void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHei
     Update(surface, newWidth, newHeight, version, 0, newHeight);
 }
 
-void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHeight, unsigned version, int firstRow,
-                           int endRow) {
-    if (newWidth <= 0 || newHeight <= 0) return;
+bool SurfaceBitmap::Prepare(int newWidth, int newHeight, unsigned version, bool& whole) {
+    whole = false;
+    if (newWidth <= 0 || newHeight <= 0) return false;
     const bool sizeChanged = newWidth != width || newHeight != height;
-    if (!sizeChanged && copied && version == copiedVersion) return;
+    if (!sizeChanged && copied && version == copiedVersion) return false;
     if (sizeChanged || !copied) {
         // A new size: everything is copied; padding bytes stay kOff.
         width = newWidth;
@@ -66,12 +75,58 @@ void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHei
         rowLit.assign(static_cast<std::size_t>(height), false);
         blackRow.clear();
         blackRow.resize(static_cast<std::size_t>(width));
-        firstRow = 0;
-        endRow = height;
+        whole = true;
     }
     copiedVersion = version;
     copied = true;
     bitmapCurrent = false;
+    return true;
+}
+
+void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHeight, unsigned version, int firstRow,
+                           int endRow) {
+    bool whole = false;
+    if (!Prepare(newWidth, newHeight, version, whole)) return;
+    if (whole) {
+        firstRow = 0;
+        endRow = height;
+    }
+    CopyRows(surface, firstRow, endRow);
+}
+
+void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHeight, unsigned version,
+                           const std::vector<PixelBox>& boxes) {
+    bool whole = false;
+    if (!Prepare(newWidth, newHeight, version, whole)) return;
+    if (whole) {
+        CopyRows(surface, 0, height);
+        return;
+    }
+    for (const PixelBox& box : boxes) {
+        const int x0 = std::max(box.x0, 0);
+        const int x1 = std::min(box.x1, width);
+        const int y0 = std::max(box.y0, 0);
+        const int y1 = std::min(box.y1, height);
+        if (x0 >= x1 || y0 >= y1) continue;
+        // Of each row, the part on the surface is copied, the rest is black.
+        const int taken = std::clamp(std::min(x1, surface.Width()) - x0, 0, x1 - x0);
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* row = &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride)];
+            const int fromSurface = y < surface.Height() ? taken : 0;
+            if (fromSurface > 0) {
+                std::memcpy(row + x0,
+                            surface.Data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface.Width()) +
+                                static_cast<std::size_t>(x0),
+                            static_cast<std::size_t>(fromSurface));
+            }
+            std::fill(row + x0 + fromSurface, row + x1, PixelSurface::kOff);
+            // May hold green now: a later whole-row copy must not skip it.
+            rowLit[static_cast<std::size_t>(y)] = true;
+        }
+    }
+}
+
+void SurfaceBitmap::CopyRows(const PixelSurface& surface, int firstRow, int endRow) {
     firstRow = std::clamp(firstRow, 0, height);
     endRow = std::clamp(endRow, firstRow, height);
     const int rows = std::min(height, surface.Height());
