@@ -91,7 +91,8 @@ void OnStreamFinished(void*) { history.SetRunning(false); }
 
 // Frames of the mark's session that a block may be cut from.
 int HeldAt(const History::Mark& mark) {
-    return static_cast<int>(std::min<uint64_t>(mark.Held(), kelvaro::TriggerWindow(std::numeric_limits<int>::max(), kMaxBlock)));
+    return static_cast<int>(
+        std::min<uint64_t>(mark.Held(), kelvaro::TriggerWindow(std::numeric_limits<int>::max(), kMaxBlock)));
 }
 
 int BlockLength(double timeBase) {

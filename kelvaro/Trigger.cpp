@@ -274,9 +274,11 @@ double FindTrigger(const float* samples, int count, int blockLength, float thres
         if (start > lastStart) continue;
         // The signal's spacing: the widest gap between the crossings around
         // this one (the two before it and the one after it).
-        const int after = k > 0 ? found[k - 1].first : NextCrossing(samples, count, found[k].first, level, armLevel, sign);
+        const int after =
+            k > 0 ? found[k - 1].first : NextCrossing(samples, count, found[k].first, level, armLevel, sign);
         int spacing = after >= 0 ? after - found[k].first : 0;
-        for (int j = k; j + 1 < std::min(held, k + 3); ++j) spacing = std::max(spacing, found[j].first - found[j + 1].first);
+        for (int j = k; j + 1 < std::min(held, k + 3); ++j)
+            spacing = std::max(spacing, found[j].first - found[j + 1].first);
         const double limit = spacing > 0 ? std::min(double(kAutoTriggerPeriods) * spacing, double(kTriggerSearchSpan))
                                          : double(std::min(kAutoTriggerHoldoff, kTriggerSearchSpan));
         // Older still: the automatic trigger runs free.

@@ -343,8 +343,8 @@ TEST(Trigger, AStoppedSignalRunsFreeWithinOneAndAHalfOfItsPeriods) {
             const int end = std::min(lastCrossing + c.blockLength + 1 + static_cast<int>(periods * period),
                                      static_cast<int>(x.size()));
             const bool triggered = periods < 1.5;
-            SCOPED_TRACE(testing::Message() << c.frequency << " Hz, block " << c.blockLength << ", " << periods
-                                            << " periods after");
+            SCOPED_TRACE(testing::Message()
+                         << c.frequency << " Hz, block " << c.blockLength << ", " << periods << " periods after");
             const int window = kelvaro::TriggerWindow(end, c.blockLength);
             const float* searched = x.data() + (end - window);
             const double start = kelvaro::FindTrigger(searched, window, c.blockLength, 0.001f, true);
