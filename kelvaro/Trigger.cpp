@@ -221,6 +221,12 @@ int TriggerWindow(int held, int blockLength) {
     return blockLength + std::min(1 + 2 * kTriggerSearchSpan, held - blockLength);
 }
 
+int TriggerCountingWindow(int held, int blockLength) {
+    if (held <= 0) return 0;
+    if (blockLength >= held) return held;
+    return blockLength + std::min(1 + kTriggerSearchSpan, held - blockLength);
+}
+
 double FindTrigger(const float* samples, int count, int blockLength, float threshold, bool positive) {
     if (samples == nullptr || count < 2 || blockLength < 0 || blockLength >= count || !std::isfinite(threshold))
         return -1;

@@ -44,6 +44,11 @@ constexpr int kAutoTriggerHoldoff = 2400;  // samples: 25 ms at 96000 Hz
 // may count and one more span before that, which holds the crossing before
 // the oldest that may count, within what is held.
 int TriggerWindow(int held, int blockLength);
+// Its latest part, in which a crossing may count, with its block: the block,
+// the sample after it and kTriggerSearchSpan, within what is held. The part
+// before only tells a slow signal's period; a source that has none to tell
+// (fresh noise) may hold just this much and still be cut by the same rule.
+int TriggerCountingWindow(int held, int blockLength);
 
 // Time, as a fractional index into samples[0, count), of the latest crossing
 // of `threshold` in the slope direction (rising when `positive`) that still
