@@ -285,8 +285,8 @@ double FindTrigger(const float* samples, int count, int blockLength, float thres
         int spacing = after >= 0 ? after - found[k].first : 0;
         for (int j = k; j + 1 < std::min(held, k + 3); ++j)
             spacing = std::max(spacing, found[j].first - found[j + 1].first);
-        const double limit = spacing > 0 ? std::min(double(kAutoTriggerPeriods) * spacing, double(kTriggerSearchSpan))
-                                         : double(std::min(kAutoTriggerHoldoff, kTriggerSearchSpan));
+        const double limit = std::min(std::max(double(kAutoTriggerPeriods) * spacing, double(kAutoTriggerHoldoff)),
+                                      double(kTriggerSearchSpan));
         // Older still: the automatic trigger runs free.
         return lastStart - start <= limit ? start : -1;
     }

@@ -25,17 +25,18 @@ constexpr float kHysteresisFloor = 1e-4f;
 // only while it is recent for the signal. Its dead time, the samples between
 // the end of the block that would follow it (with the sample after the block)
 // and the newest sample, may be at most
-//     min(kAutoTriggerPeriods * spacing, kTriggerSearchSpan),
+//     min(max(kAutoTriggerPeriods * spacing, kAutoTriggerHoldoff),
+//         kTriggerSearchSpan),
 // where `spacing` is the widest gap between the crossings around it (the one
 // before it, the one before that and the one after it, as far as they are
-// held). A steady signal's next crossing is one period later, so its latest
-// crossing with a block after it always has a dead time under one period: it
-// triggers on every frame at every time base, whatever its period up to
-// kTriggerSearchSpan. When the signal stops, its last crossing ages, and the
-// block runs free on the latest samples once the dead time passes 1.5 of the
-// signal's periods (about 1.5 ms for a 1 kHz tone, 0.375 s for 4 Hz). A lone
-// crossing, with no other held around it (a single event), counts for
-// kAutoTriggerHoldoff of dead time.
+// held; 0 for a lone crossing, a single event). A steady signal's next
+// crossing is one period later, so its latest crossing with a block after it
+// always has a dead time under one period: it triggers on every frame at
+// every time base, whatever its period up to kTriggerSearchSpan. When the
+// signal stops, its last crossing ages, and the block runs free on the latest
+// samples once the dead time passes 1.5 of the signal's periods, or 25 ms for
+// signals faster than 60 Hz (so a player that falls behind for a moment does
+// not make a steady tone's trace jump): 0.375 s for 4 Hz.
 constexpr float kAutoTriggerPeriods = 1.5f;
 constexpr int kAutoTriggerHoldoff = 2400;  // samples: 25 ms at 96000 Hz
 

@@ -316,10 +316,10 @@ TEST(Trigger, NoisyBlocksKeepTheSpreadOfTheSamples) {
 }
 
 // Automatic trigger: a signal that stops is followed by its last crossing
-// while the time after that crossing's block is within about one and a half
-// of the signal's periods; after that the latest samples (the silence) run
-// free. A fast and a slow signal, on a short and a longer time base. The same
-// rule cuts the generators' blocks.
+// while the time after that crossing's block is within one and a half of the
+// signal's periods, or 25 ms for signals faster than 60 Hz; after that the
+// latest samples (the silence) run free. A fast and a slow signal, on a short
+// and a longer time base. The same rule cuts the generators' blocks.
 TEST(Trigger, AStoppedSignalRunsFreeWithinOneAndAHalfOfItsPeriods) {
     struct Case {
         double frequency;
@@ -337,14 +337,16 @@ TEST(Trigger, AStoppedSignalRunsFreeWithinOneAndAHalfOfItsPeriods) {
             x[k] = static_cast<float>(0.3 * std::sin(2 * kPi * c.frequency * k / 96000.0));
             if (k > 0 && x[k - 1] < 0.001f && x[k] >= 0.001f) lastCrossing = k;
         }
-        // Captures ending when this many periods have passed since the sample
-        // after the last crossing's block arrived.
-        for (double periods : {0.2, 1.0, 1.4, 1.6, 3.0, 100.0}) {
-            const int end = std::min(lastCrossing + c.blockLength + 1 + static_cast<int>(periods * period),
-                                     static_cast<int>(x.size()));
-            const bool triggered = periods < 1.5;
+        // Captures ending when this many times the hold (1.5 periods, at
+        // least 25 ms) has passed since the sample after the last crossing's
+        // block arrived.
+        const double hold = std::max(1.5 * period, 2400.0);
+        for (double holds : {0.1, 0.6, 0.95, 1.05, 2.0, 60.0}) {
+            const int end =
+                std::min(lastCrossing + c.blockLength + 1 + static_cast<int>(holds * hold), static_cast<int>(x.size()));
+            const bool triggered = holds < 1;
             SCOPED_TRACE(testing::Message()
-                         << c.frequency << " Hz, block " << c.blockLength << ", " << periods << " periods after");
+                         << c.frequency << " Hz, block " << c.blockLength << ", " << holds << " holds after");
             const int window = kelvaro::TriggerWindow(end, c.blockLength);
             const float* searched = x.data() + (end - window);
             const double start = kelvaro::FindTrigger(searched, window, c.blockLength, 0.001f, true);
