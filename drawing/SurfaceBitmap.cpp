@@ -32,16 +32,25 @@ constexpr int RowStride(int width) { return (width + 3) / 4 * 4; }
 // fill, then green through the bytes as an A8 mask (kOn, 0xFF, is full
 // coverage: exactly green; kOff leaves the black).
 void PaintMask(cairo_t* cr, std::uint8_t* first, int width, int stride, const wxRect& block) {
-    cairo_surface_t* mask = cairo_image_surface_create_for_data(first, CAIRO_FORMAT_A8, width, block.height, stride);
-    cairo_save(cr);
-    cairo_rectangle(cr, block.x, block.y, block.width, block.height);
-    cairo_clip(cr);
-    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, 0.0, 1.0, 0.0);
-    cairo_mask_surface(cr, mask, 0, block.y);
-    cairo_restore(cr);
-    cairo_surface_destroy(mask);
+    // In bands of at most kBandRows rows: cairo hands each mask to the X
+    // server through a shared-memory pool that grows to the largest upload
+    // and stays that large (a whole 1600 x 880 picture: 1.4 MB more resident).
+    constexpr int kBandRows = 64;
+    for (int top = 0; top < block.height; top += kBandRows) {
+        const int rows = std::min(kBandRows, block.height - top);
+        cairo_surface_t* mask =
+            cairo_image_surface_create_for_data(first + static_cast<std::size_t>(top) * static_cast<std::size_t>(stride),
+                                                CAIRO_FORMAT_A8, width, rows, stride);
+        cairo_save(cr);
+        cairo_rectangle(cr, block.x, block.y + top, block.width, rows);
+        cairo_clip(cr);
+        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0.0, 1.0, 0.0);
+        cairo_mask_surface(cr, mask, 0, block.y + top);
+        cairo_restore(cr);
+        cairo_surface_destroy(mask);
+    }
 }
 #endif
 }  // namespace
