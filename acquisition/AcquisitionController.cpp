@@ -9,13 +9,15 @@
 namespace {
 constexpr auto kFramePause = std::chrono::milliseconds(50);
 
-// Copies a block's samples and its trigger lead (where the screen draws its
-// first sample, in sample periods; 0 for blocks of other kinds).
-void CopyBlock(IDataResponse* block, std::vector<float>& into, float& lead) {
+// Copies a block's samples and where the screen draws them: the engine's
+// blocks carry their trigger lead and the samples around them; blocks of
+// other kinds sit at the left edge with nothing around them.
+void CopyBlock(IDataResponse* block, std::vector<float>& into, TracePlacement& at) {
     if (block == nullptr) return;  // no block: keep the previous samples
     into.clear();
     auto* buffer = dynamic_cast<ResponseBuffer*>(block);
-    lead = buffer != nullptr ? buffer->TriggerLead() : 0.0f;
+    at = buffer != nullptr ? TracePlacement{buffer->TriggerLead(), buffer->SampleBefore(), buffer->SampleAfter()}
+                           : TracePlacement{};
     const int n = block->size();
     if (n <= 0) return;
     // The engine's blocks hold floats: copy them in one go.
@@ -81,9 +83,9 @@ void AcquisitionController::Step() {
     BlockPtr leftBlock(std::exchange(pair->left, nullptr));
     BlockPtr rightBlock(std::exchange(pair->right, nullptr));
 
-    CopyBlock(leftBlock.get(), leftSamples, leftLead);
-    CopyBlock(rightBlock.get(), rightSamples, rightLead);
-    renderer->Render(leftSamples, rightSamples, leftLead, rightLead);
+    CopyBlock(leftBlock.get(), leftSamples, leftPlacement);
+    CopyBlock(rightBlock.get(), rightSamples, rightPlacement);
+    renderer->Render(leftSamples, rightSamples, leftPlacement, rightPlacement);
     // Left first, then right, as they were fetched.
     leftBlock.reset();
     rightBlock.reset();

@@ -68,10 +68,11 @@ public:
     std::atomic<bool> rightSlope;
     std::vector<float> leftSamples;   // worker only
     std::vector<float> rightSamples;  // worker only
-    // The trigger lead of each channel's samples (ResponseBuffer::TriggerLead),
-    // kept with them when a frame delivers no block. Worker only.
-    float leftLead = 0.0f;
-    float rightLead = 0.0f;
+    // Where each channel's samples sit on the screen (their block's trigger
+    // lead and the samples around it), kept with them when a frame delivers
+    // no block. Worker only.
+    TracePlacement leftPlacement;
+    TracePlacement rightPlacement;
 
 private:
     void Run();

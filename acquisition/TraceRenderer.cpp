@@ -37,12 +37,13 @@ constexpr std::size_t kChunk = 512;
 // The y of a sample that is not a finite number: no segment touches it.
 constexpr int kGap = std::numeric_limits<int>::min();
 
-// Pixels of samples [first, first + count): x from the index, y from the
+// Pixels of samples [first, first + count) (first may be -1: the sample
+// before the block): x from the index, y from the
 // value, exactly as SaturateToPixel(float) gives them one at a time. No
 // branches and 32-bit indices, so the compiler turns the loop into vector code
 // (most of a long frame's time went here, one sample at a time).
-void Project(const TraceGeometry& g, const float* samples, std::size_t first, std::size_t count, int* xs, int* ys) {
-    const int base = static_cast<int>(first);  // blocks hold far fewer than 2^31 samples
+void Project(const TraceGeometry& g, const float* samples, int first, std::size_t count, int* xs, int* ys) {
+    const int base = first;  // blocks hold far fewer than 2^31 samples
     const int n = static_cast<int>(count);
     for (int k = 0; k < n; ++k) {
         const float v = samples[k];
@@ -117,11 +118,45 @@ private:
     int chainEnd = 0;
     long long spanLo = 0, spanHi = 0;
 };
+
+// One channel's trace: the sample before the block, the block in chunks (so
+// the pixels stay on the stack) and the sample after it. A missing edge is
+// NaN, which no segment touches.
+class TraceDrawing {
+public:
+    TraceDrawing(const TraceGeometry& g, const std::vector<float>& samples, const TracePlacement& at)
+        : g(g), samples(samples), at(at), painter(g.canvas) {}
+
+    // Draws the points up to and including the chunk at `first`; the edge
+    // before the first chunk, the one after with the last.
+    void Chunk(std::size_t first) {
+        const std::size_t n = samples.size();
+        if (first == 0) Point(-1, at.before);
+        const std::size_t count = std::min(kChunk, n - first);
+        Project(g, samples.data() + first, static_cast<int>(first), count, xs, ys);
+        painter.Draw(xs, ys, count);
+        if (first + count == n) Point(static_cast<int>(n), at.after);
+    }
+
+private:
+    void Point(int index, float value) {
+        int x, y;
+        Project(g, &value, index, 1, &x, &y);
+        painter.Draw(&x, &y, 1);
+    }
+
+    const TraceGeometry& g;
+    const std::vector<float>& samples;
+    const TracePlacement& at;
+    SegmentPainter painter;
+    int xs[kChunk], ys[kChunk];
+};
 }  // namespace
 
 TraceRenderer::TraceRenderer(ChannelPlot* left, ChannelPlot* right) : leftPlot(left), rightPlot(right) {}
 
-void TraceRenderer::Render(std::vector<float> left, std::vector<float> right, float leftLead, float rightLead) {
+void TraceRenderer::Render(std::vector<float> left, std::vector<float> right, TracePlacement leftAt,
+                           TracePlacement rightAt) {
     // The work canvas holds the frame before last: only its traces' pixels
     // need the graticule back.
     leftPlot->workDC->RestoreFrom(leftPlot->gridDC);
@@ -129,10 +164,10 @@ void TraceRenderer::Render(std::vector<float> left, std::vector<float> right, fl
     const bool leftOn = leftPlot->enabled.load();
     const bool rightOn = rightPlot->enabled.load();
     if (left.size() == right.size() && leftOn && rightOn) {
-        DrawBothTraces(std::move(left), std::move(right), leftLead, rightLead);
+        DrawBothTraces(std::move(left), std::move(right), leftAt, rightAt);
     } else {
-        if (leftOn) DrawTrace(leftPlot, std::move(left), leftLead);
-        if (rightOn) DrawTrace(rightPlot, std::move(right), rightLead);
+        if (leftOn) DrawTrace(leftPlot, std::move(left), leftAt);
+        if (rightOn) DrawTrace(rightPlot, std::move(right), rightAt);
     }
 
     {
@@ -162,35 +197,27 @@ void TraceRenderer::Render(std::vector<float> left, std::vector<float> right, fl
     if (leftPlot->requestRepaint) leftPlot->requestRepaint();
 }
 
-void TraceRenderer::DrawTrace(ChannelPlot* plot, std::vector<float> samples, float lead) {
+void TraceRenderer::DrawTrace(ChannelPlot* plot, std::vector<float> samples, TracePlacement at) {
     const std::size_t n = samples.size();
     if (n < 2) return;  // fewer than two samples draw nothing
-    const TraceGeometry g = Geometry(plot, plot->width.load(), n, lead);
-    SegmentPainter painter(g.canvas);
-    int xs[kChunk], ys[kChunk];
-    for (std::size_t first = 0; first < n; first += kChunk) {
-        const std::size_t count = std::min(kChunk, n - first);
-        Project(g, samples.data() + first, first, count, xs, ys);
-        painter.Draw(xs, ys, count);
-    }
+    const TraceGeometry g = Geometry(plot, plot->width.load(), n, at.lead);
+    TraceDrawing trace(g, samples, at);
+    for (std::size_t first = 0; first < n; first += kChunk) trace.Chunk(first);
 }
 
-void TraceRenderer::DrawBothTraces(std::vector<float> left, std::vector<float> right, float leftLead, float rightLead) {
+void TraceRenderer::DrawBothTraces(std::vector<float> left, std::vector<float> right, TracePlacement leftAt,
+                                   TracePlacement rightAt) {
     const std::size_t n = left.size();
     if (n < 2 || right.size() != n) return;
     // Both traces step across the left plot's width.
     const int width = leftPlot->width.load();
-    const TraceGeometry gl = Geometry(leftPlot, width, n, leftLead);
-    const TraceGeometry gr = Geometry(rightPlot, width, n, rightLead);
+    const TraceGeometry gl = Geometry(leftPlot, width, n, leftAt.lead);
+    const TraceGeometry gr = Geometry(rightPlot, width, n, rightAt.lead);
     // Each channel keeps its own chain across the chunks. Both draw green,
     // so on the shared canvas their order makes no difference.
-    SegmentPainter leftPainter(gl.canvas), rightPainter(gr.canvas);
-    int xs[kChunk], ys[kChunk];
+    TraceDrawing leftTrace(gl, left, leftAt), rightTrace(gr, right, rightAt);
     for (std::size_t first = 0; first < n; first += kChunk) {
-        const std::size_t count = std::min(kChunk, n - first);
-        Project(gl, left.data() + first, first, count, xs, ys);
-        leftPainter.Draw(xs, ys, count);
-        Project(gr, right.data() + first, first, count, xs, ys);
-        rightPainter.Draw(xs, ys, count);
+        leftTrace.Chunk(first);
+        rightTrace.Chunk(first);
     }
 }

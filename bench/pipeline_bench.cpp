@@ -204,7 +204,8 @@ std::vector<float> NoisySine(int count) {
 }
 
 // The engine's trigger search for the block of one time base on a noisy
-// 1 kHz sine, in the window the engine searches (the block plus 0.25 s).
+// 1 kHz sine, in the window the engine searches (the block, the sample after
+// it and two search spans), within the 64000 samples a generator holds.
 // range(0) is the block length: 96 (1 ms) or 24000 (250 ms).
 void BM_FindTrigger(benchmark::State& state) {
     const int blockLength = static_cast<int>(state.range(0));

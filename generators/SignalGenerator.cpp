@@ -25,6 +25,11 @@ int SignalGenerator::SamplesFor(IDataRequest* request) const {
     return kelvaro::TriggerWindow(std::max(bufferSize, 0), n);
 }
 
+int SignalGenerator::CountingSamplesFor(IDataRequest* request) const {
+    const int n = SamplesFor(static_cast<int>(request->GetTimeBase() * sampleRate));
+    return kelvaro::TriggerCountingWindow(std::max(bufferSize, 0), n);
+}
+
 SinusoidalSignalGenerator::SinusoidalSignalGenerator() : amplitude(0.0f), frequency(0.0f) {}
 
 IDataResponse* SinusoidalSignalGenerator::GetSamples(int loopSize) {
@@ -90,7 +95,9 @@ IDataResponse* GaussianNoiseGenerator::GetSamples(int loopSize) {
 }
 
 IDataResponse* GaussianNoiseGenerator::GetSamples(IDataRequest* request) {
-    FillFresh(SamplesFor(request));
+    // Fresh noise has no period for the trigger to learn from older samples:
+    // the part where a crossing may count is enough.
+    FillFresh(CountingSamplesFor(request));
     return CutForRequest(request);
 }
 

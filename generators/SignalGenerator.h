@@ -40,6 +40,9 @@ protected:
     // `loopSize` it returns, or for `request` the ones its trigger searches.
     int SamplesFor(int loopSize) const;
     int SamplesFor(IDataRequest* request) const;
+    // For a triggered request, the latest samples in which its crossing may
+    // count (enough for a source without a period to find).
+    int CountingSamplesFor(IDataRequest* request) const;
 };
 
 class SinusoidalSignalGenerator final : public SignalGenerator {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kelvaro/Kelvaro.h"
+#include "kelvaro/Trigger.h"
 
 namespace kelvaro {
 
@@ -11,8 +12,9 @@ public:
     // caller fills through `*samples` before handing the block out. One
     // allocation for the samples besides the object itself.
     static ResponseBuffer* New(int count, float** samples);
-    // Sets a block's TriggerLead() before it is handed out.
-    static void SetLead(ResponseBuffer* block, float lead);
+    // Sets a block's TriggerLead(), SampleBefore() and SampleAfter() before
+    // it is handed out.
+    static void SetPlacement(ResponseBuffer* block, float lead, const BlockEdges& edges);
 };
 
 }  // namespace kelvaro

@@ -36,9 +36,10 @@ namespace {
 using kelvaro::History;
 using kelvaro::kSampleRate;
 
-// Largest block handed out. With the trigger search on top, a reader's window
-// stays well inside the ring, so about a second of real time may pass during
-// a copy before the callback can overwrite it.
+// Largest block handed out. With the trigger search on top (two
+// kTriggerSearchSpan), a reader's window stays well inside the ring, so about
+// three quarters of a second of real time may pass during a copy before the
+// callback can overwrite it.
 constexpr int kMaxBlock = int(History::kRingFrames / 2);
 // New samples a channel needs between two spectrum blocks: 1/60 s.
 constexpr uint64_t kSpectrumSpacing = kSampleRate / 60;
@@ -90,7 +91,8 @@ void OnStreamFinished(void*) { history.SetRunning(false); }
 
 // Frames of the mark's session that a block may be cut from.
 int HeldAt(const History::Mark& mark) {
-    return static_cast<int>(std::min<uint64_t>(mark.Held(), kMaxBlock + kelvaro::kTriggerSearchSpan));
+    return static_cast<int>(
+        std::min<uint64_t>(mark.Held(), kelvaro::TriggerWindow(std::numeric_limits<int>::max(), kMaxBlock)));
 }
 
 int BlockLength(double timeBase) {
@@ -130,8 +132,9 @@ IDataResponse* SignalBlock(int channel, IDataRequest* request) {
         if (!history.SessionStill(session)) return nullptr;
         float* out = nullptr;
         ResponseBuffer* block = kelvaro::BlockFactory::New(length, &out);
-        kelvaro::BlockFactory::SetLead(
-            block, kelvaro::CutTriggered(window.samples.data(), searched, length, level, positive, out));
+        kelvaro::BlockEdges edges;
+        const float lead = kelvaro::CutTriggered(window.samples.data(), searched, length, level, positive, out, &edges);
+        kelvaro::BlockFactory::SetPlacement(block, lead, edges);
         return block;
     }
     return nullptr;

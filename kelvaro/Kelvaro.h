@@ -58,9 +58,10 @@ KELVARO_API void Shutdown();
 // Trigger-aligned block of (int)(timeBase * 96000) samples of one channel, or
 // null while capture does not run or its stream has delivered nothing yet.
 // Blocks hold frames of the current stream only, as captured (a
-// ResponseBuffer whose TriggerLead() places them). The trigger is automatic
-// (kelvaro/Trigger.h): without a crossing recent enough the block holds the
-// latest frames. The caller Destroy()s it.
+// ResponseBuffer whose TriggerLead() places them, with SampleBefore() and
+// SampleAfter() around them). The trigger is automatic (kelvaro/Trigger.h):
+// without a crossing recent enough the block holds the latest frames but the
+// newest, which is its SampleAfter(). The caller Destroy()s it.
 KELVARO_API IDataResponse* GetSignalLeftSamples(IDataRequest* request);
 KELVARO_API IDataResponse* GetSignalRightSamples(IDataRequest* request);
 
@@ -106,10 +107,11 @@ public:
     IDataResponse* GetBufferWithLoopSize(int loopSize);
     // New block of `loopSize` values aligned on the latest crossing of
     // `threshold` in the direction set by SetSlope, with the same trigger as
-    // the capture path (including its automatic mode); the latest values when
-    // there is no crossing recent enough. The values are the held ones,
-    // unchanged; the crossing's fraction of a sample is the block's
-    // TriggerLead().
+    // the capture path (including its automatic mode); the latest values but
+    // the newest when there is no crossing recent enough. The values are the
+    // held ones, unchanged; the crossing's fraction of a sample is the
+    // block's TriggerLead(), the held values around the block its
+    // SampleBefore() and SampleAfter().
     IDataResponse* GetBufferWithLoopSize(int loopSize, float threshold);
 
     // For a trigger-aligned block: how far its first sample lies after the
@@ -118,6 +120,13 @@ public:
     // a steady signal still without changing any value. 0 for every other
     // block and buffer.
     float TriggerLead() const;
+    // For a trigger-aligned block: the samples one period before its first
+    // and after its last, NaN where none was held. The screen draws them as
+    // the trace's ends, clipped by its edges, so that the trace spans the
+    // screen edge to edge whatever the lead. NaN for every other block and
+    // buffer.
+    float SampleBefore() const;
+    float SampleAfter() const;
 
     // May be called from another thread while a block is being cut.
     void SetSlope(bool positive);

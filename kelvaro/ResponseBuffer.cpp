@@ -14,8 +14,10 @@ struct ResponseBuffer::Impl {
     int count = 0;
     // A block made by the engine: Destroy() frees it instead of emptying it.
     bool engineBlock = false;
-    // TriggerLead(): set once by the engine before the block is handed out.
+    // TriggerLead(), SampleBefore(), SampleAfter(): set once by the engine
+    // before the block is handed out.
     float lead = 0.0f;
+    kelvaro::BlockEdges edges;
     // Written by the GUI thread while the owner's thread cuts a block.
     std::atomic<bool> positive{true};
 
@@ -65,7 +67,10 @@ ResponseBuffer* BlockFactory::New(int count, float** samples) {
     return block;
 }
 
-void BlockFactory::SetLead(ResponseBuffer* block, float lead) { block->impl->lead = lead; }
+void BlockFactory::SetPlacement(ResponseBuffer* block, float lead, const BlockEdges& edges) {
+    block->impl->lead = lead;
+    block->impl->edges = edges;
+}
 
 }  // namespace kelvaro
 
@@ -161,11 +166,17 @@ IDataResponse* ResponseBuffer::GetBufferWithLoopSize(int loopSize, float thresho
     const float* held = impl->Data();
     const int window = kelvaro::TriggerWindow(impl->count, n);
     const float* searched = held + (impl->count - window);
-    kelvaro::BlockFactory::SetLead(block, kelvaro::CutTriggered(searched, window, n, threshold, GetSlope(), out));
+    kelvaro::BlockEdges edges;
+    const float lead = kelvaro::CutTriggered(searched, window, n, threshold, GetSlope(), out, &edges);
+    kelvaro::BlockFactory::SetPlacement(block, lead, edges);
     return block;
 }
 
 float ResponseBuffer::TriggerLead() const { return impl->lead; }
+
+float ResponseBuffer::SampleBefore() const { return impl->edges.before; }
+
+float ResponseBuffer::SampleAfter() const { return impl->edges.after; }
 
 void ResponseBuffer::SetSlope(bool positive) { impl->positive.store(positive, std::memory_order_relaxed); }
 

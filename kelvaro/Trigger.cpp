@@ -167,55 +167,80 @@ double Place(const float* samples, int count, const TriggerCrossing& c, float le
 
 }  // namespace
 
-void LatestCrossings(const float* samples, int scanEnd, float level, float armLevel, float sign,
-                     TriggerCrossing* latest, TriggerCrossing* previous) {
-    *latest = *previous = TriggerCrossing{-1, -1};
-    // Backwards from the end, so a periodic signal is done after two of its
-    // periods. A candidate (a sample at or beyond the level after one below
-    // it) fires when walking back from it reaches a sample below the arming
-    // level before another candidate: the scan forwards is armed there, and
-    // no earlier firing disarmed it. An earlier candidate found first takes
-    // the later one's place, since forwards it fires first and the later one
-    // then finds the trigger disarmed.
+int LatestCrossings(const float* samples, int scanEnd, float level, float armLevel, float sign, TriggerCrossing* out,
+                    int wanted) {
+    int found = 0;
+    if (wanted <= 0) return 0;
+    // Backwards from the end, so a periodic signal is done after `wanted` of
+    // its periods. A candidate (a sample at or beyond the level after one
+    // below it) fires when walking back from it reaches a sample below the
+    // arming level before another candidate: the scan forwards is armed
+    // there, and no earlier firing disarmed it. An earlier candidate found
+    // first takes the later one's place, since forwards it fires first and
+    // the later one then finds the trigger disarmed.
     int pending = -1;
     for (int i = scanEnd; i >= 0; --i) {
         const float v = Oriented(samples, i, sign);
         if (v < armLevel) {
             if (pending < 0) continue;
-            const TriggerCrossing fired{i, pending};
+            out[found++] = TriggerCrossing{i, pending};
             pending = -1;
-            if (latest->first < 0) {
-                *latest = fired;
-            } else {
-                *previous = fired;
-                return;
-            }
+            if (found == wanted) return found;
         } else if (v >= level && i >= 1 && Oriented(samples, i - 1, sign) < level) {
             pending = i;
         }
     }
+    return found;
 }
 
-int MaxTriggerAge(int blockLength) {
-    const int64_t age =
-        int64_t(blockLength) + std::max(int64_t(kAutoTriggerSpans) * blockLength, int64_t(kAutoTriggerHoldoff));
-    return static_cast<int>(std::min<int64_t>(age, std::numeric_limits<int>::max()));
+namespace {
+
+// The first sample at which the forward trigger fires after it fired at
+// `fired` (it is disarmed there), within samples[0, count); -1 for none.
+int NextCrossing(const float* samples, int count, int fired, float level, float armLevel, float sign) {
+    bool armed = false;
+    for (int i = fired + 1; i < count; ++i) {
+        const float v = Oriented(samples, i, sign);
+        if (v < armLevel)
+            armed = true;
+        else if (armed && v >= level && Oriented(samples, i - 1, sign) < level)
+            return i;
+    }
+    return -1;
 }
+
+// Crossings looked at backwards: the two that may start a block, and two
+// more before them for the spacing.
+constexpr int kCrossingsKept = 4;
+
+}  // namespace
 
 int TriggerWindow(int held, int blockLength) {
     if (held <= 0) return 0;
     if (blockLength >= held) return held;
-    return blockLength + std::min(kTriggerSearchSpan, held - blockLength);
+    return blockLength + std::min(1 + 2 * kTriggerSearchSpan, held - blockLength);
+}
+
+int TriggerCountingWindow(int held, int blockLength) {
+    if (held <= 0) return 0;
+    if (blockLength >= held) return held;
+    return blockLength + std::min(1 + kTriggerSearchSpan, held - blockLength);
 }
 
 double FindTrigger(const float* samples, int count, int blockLength, float threshold, bool positive) {
-    if (samples == nullptr || count < 2 || blockLength < 0 || blockLength > count || !std::isfinite(threshold))
+    if (samples == nullptr || count < 2 || blockLength < 0 || blockLength >= count || !std::isfinite(threshold))
         return -1;
-    const int lastStart = count - blockLength;  // the latest start with a whole block after it
+    // The latest start with a whole block and the sample after it held.
+    const int lastStart = count - blockLength - 1;
     if (lastStart < 1) return -1;
+    // Only crossings from here on may count (their dead time is at most
+    // kTriggerSearchSpan): the margins come from this part, with its blocks.
+    const int recent = std::max(0, lastStart - kTriggerSearchSpan);
+    const float* tail = samples + recent;
+    const int tailCount = count - recent;
 
     float lo = 0, hi = 0;
-    if (!FiniteRange(samples, count, &lo, &hi)) return -1;
+    if (!FiniteRange(tail, tailCount, &lo, &hi)) return -1;
     const float sign = positive ? 1.0f : -1.0f;
     const float level = sign * threshold;
     // Near the signal's extreme on the arming side the margin shrinks, so a
@@ -234,44 +259,61 @@ double FindTrigger(const float* samples, int count, int blockLength, float thres
     };
     int terms = 0;
     // (1 + 1e-6) covers both sums' rounding for any count below 2^31.
-    const double sumBound = RoughnessSumEstimate(samples, count, &terms) * (1.0 + 1e-6);
+    const double sumBound = RoughnessSumEstimate(tail, tailCount, &terms) * (1.0 + 1e-6);
     float margin = swingMargin;
     if (!(std::isfinite(sumBound) && static_cast<float>(kHysteresisNoise * noiseOf(sumBound, terms)) <= swingMargin)) {
-        const double noise = Roughness(samples, 0, count - 1, 1.0f) / std::sqrt(20.0);
+        const double noise = Roughness(samples, recent, count - 1, 1.0f) / std::sqrt(20.0);
         margin = std::max(swingMargin, std::isfinite(noise) ? static_cast<float>(kHysteresisNoise * noise) : 0.0f);
     }
     const float hysteresis = std::max(std::min(margin, 0.5f * (level - floorSide)), kHysteresisFloor);
     const float armLevel = level - hysteresis;
     const float upper = level + hysteresis;
 
-    // The two latest crossings that could still start a whole block; the fit
-    // may move a crossing by a sample or two, hence the slack.
+    // The latest crossings that could still start a whole block, and those
+    // before them; the fit may move a crossing by a sample or two, hence the
+    // slack.
     const int scanEnd = std::min(count - 1, lastStart + 2);
-    TriggerCrossing latest{-1, -1}, previous{-1, -1};
-    LatestCrossings(samples, scanEnd, level, armLevel, sign, &latest, &previous);
-
-    const double oldest = count - MaxTriggerAge(blockLength);
-    for (const TriggerCrossing& c : {latest, previous}) {
-        if (c.first < 0) continue;
-        const double start = Place(samples, count, c, level, upper, sign);
-        if (start <= lastStart) return start >= oldest ? start : -1;  // older still: the automatic trigger runs free
+    TriggerCrossing found[kCrossingsKept];
+    const int held = LatestCrossings(samples, scanEnd, level, armLevel, sign, found, kCrossingsKept);
+    for (int k = 0; k < std::min(held, 2); ++k) {
+        const double start = Place(samples, count, found[k], level, upper, sign);
+        if (start > lastStart) continue;
+        // The signal's spacing: the widest gap between the crossings around
+        // this one (the two before it and the one after it).
+        const int after =
+            k > 0 ? found[k - 1].first : NextCrossing(samples, count, found[k].first, level, armLevel, sign);
+        int spacing = after >= 0 ? after - found[k].first : 0;
+        for (int j = k; j + 1 < std::min(held, k + 3); ++j)
+            spacing = std::max(spacing, found[j].first - found[j + 1].first);
+        const double limit = std::min(std::max(double(kAutoTriggerPeriods) * spacing, double(kAutoTriggerHoldoff)),
+                                      double(kTriggerSearchSpan));
+        // Older still: the automatic trigger runs free.
+        return lastStart - start <= limit ? start : -1;
     }
     return -1;
 }
 
-float CutTriggered(const float* samples, int count, int n, float threshold, bool positive, float* out) {
+float CutTriggered(const float* samples, int count, int n, float threshold, bool positive, float* out,
+                   BlockEdges* edges) {
     if (samples == nullptr || n <= 0 || n > count) return 0.0f;
     const double start = FindTrigger(samples, count, n, threshold, positive);
-    if (start < 0) {
-        // No crossing recent enough: run free on the latest samples.
-        std::memcpy(out, samples + (count - n), sizeof(float) * static_cast<size_t>(n));
-        return 0.0f;
+    float lead = 0.0f;
+    // Without a crossing recent enough: run free on the latest samples, the
+    // newest kept as the sample after the block where there is room.
+    int first = count - n - (count > n ? 1 : 0);
+    if (start >= 0) {
+        // The first sample at or after the crossing; FindTrigger leaves a
+        // whole block and the sample after it, so after that sample too.
+        first = std::min(static_cast<int>(std::ceil(start)), count - n - 1);
+        lead = std::clamp(static_cast<float>(first - start), 0.0f, std::nextafter(1.0f, 0.0f));
     }
-    // The first sample at or after the crossing; FindTrigger leaves a whole
-    // block after the crossing, so after that sample too.
-    const int first = std::min(static_cast<int>(std::ceil(start)), count - n);
     std::memcpy(out, samples + first, sizeof(float) * static_cast<size_t>(n));
-    return std::clamp(static_cast<float>(first - start), 0.0f, std::nextafter(1.0f, 0.0f));
+    if (edges != nullptr) {
+        *edges = BlockEdges{};
+        if (first >= 1) edges->before = samples[first - 1];
+        if (first + n < count) edges->after = samples[first + n];
+    }
+    return lead;
 }
 
 }  // namespace kelvaro

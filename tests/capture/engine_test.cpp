@@ -117,6 +117,11 @@ TEST_F(CapturePath, SignalBlocksAreTriggerAlignedPerChannelSlope) {
         ASSERT_GE(rAt, 0);
         EXPECT_TRUE(StartsAfterCrossing(left, lAt, l.lead, 0.25f, true));
         EXPECT_TRUE(StartsAfterCrossing(right, rAt, r.lead, -0.05f, false));
+        // The samples around each block come with it.
+        EXPECT_EQ(l.before, left[lAt - 1]);
+        EXPECT_EQ(l.after, left[lAt + 480]);
+        EXPECT_EQ(r.before, right[rAt - 1]);
+        EXPECT_EQ(r.after, right[rAt + 96]);
         // The latest such crossing: within one cycle of the newest block.
         EXPECT_GT(lAt, static_cast<int>(fed) - 480 - 96 - 3);
         EXPECT_GT(rAt, static_cast<int>(fed) - 96 - 160 - 3);
@@ -212,7 +217,9 @@ TEST_F(CapturePath, SuccessiveBlocksAreCutFromTheLatestFrames) {
         fed += n;
     };
     const auto expected = [](const std::vector<float>& stream, double timeBase, float level) {
-        const int held = static_cast<int>(std::min<size_t>(stream.size(), (1u << 17) + 24000));
+        // The largest block (half the ring) and its trigger search.
+        const int most = kelvaro::TriggerWindow(std::numeric_limits<int>::max(), 1 << 17);
+        const int held = static_cast<int>(std::min<size_t>(stream.size(), static_cast<size_t>(most)));
         const int length = std::min(static_cast<int>(timeBase * 96000.0), held);
         const int searched = kelvaro::TriggerWindow(held, length);
         std::vector<float> out(static_cast<size_t>(length));

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,9 +83,10 @@ TEST_F(ControllerFixture, BlocksAreReleasedOnceAfterTheFrameIsDrawn) {
     EXPECT_TRUE(controller->leftSamples.empty());
 }
 
-// A triggered block's lead reaches the renderer with its samples, unchanged;
-// a frame without a block keeps both, a block of another kind has no lead.
-TEST_F(ControllerFixture, TriggerLeadTravelsWithTheSamples) {
+// A triggered block's placement (its lead and the samples around it) reaches
+// the renderer with its samples, unchanged; a frame without a block keeps
+// both, a block of another kind sits at the left edge with nothing around it.
+TEST_F(ControllerFixture, TriggerPlacementTravelsWithTheSamples) {
     left.enabled = true;
     controller->UseSineSource(0.04f, 1234.5f, 0.04f, 1234.5f);
     controller->Step();
@@ -93,18 +95,25 @@ TEST_F(ControllerFixture, TriggerLeadTravelsWithTheSamples) {
     auto* block = static_cast<ResponseBuffer*>(controller->leftSine->GetSamples(&request));
     std::vector<float> values(static_cast<std::size_t>(block->size()));
     block->CopyValues(values.data());
-    const float lead = block->TriggerLead();
+    const float lead = block->TriggerLead(), before = block->SampleBefore(), after = block->SampleAfter();
     block->Destroy();
     EXPECT_GT(lead, 0.f);
-    EXPECT_EQ(controller->leftLead, lead);
+    EXPECT_LT(before, 0.001f);  // the sample before the rising crossing
+    EXPECT_TRUE(std::isfinite(after));
+    const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    const auto placed = [&](float lead, float before, float after) {
+        const TracePlacement& at = controller->leftPlacement;
+        return same(at.lead, lead) && same(at.before, before) && same(at.after, after);
+    };
+    EXPECT_TRUE(placed(lead, before, after));
     EXPECT_EQ(controller->leftSamples, values);
 
     controller->UseProvider(&fake);
     controller->Step();  // nothing delivered
-    EXPECT_EQ(controller->leftLead, lead);
+    EXPECT_TRUE(placed(lead, before, after));
     fake.nextLeft = {0.1, 0.2};
     controller->Step();
-    EXPECT_EQ(controller->leftLead, 0.f);
+    EXPECT_TRUE(placed(0.f, std::nanf(""), std::nanf("")));
 }
 
 TEST_F(ControllerFixture, SettingsChangedBetweenFramesChangeTheNextRequestOnly) {

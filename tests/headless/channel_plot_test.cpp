@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <tuple>
+#include <utility>
 
 #include "acquisition/ChannelPlot.h"
 #include "drawing/PixelSurface.h"
@@ -262,7 +263,7 @@ TEST_F(RenderFixture, TriggerLeadShiftsEveryVertexByItsFractionOfASample) {
     left.centerY = 226;              // off the graticule's dots
     std::vector<float> flat(96, 0.f);
     left.enabled = true;
-    renderer.Render(flat, {}, 0.5f);
+    renderer.Render(flat, {}, {0.5f});
     EXPECT_NE(left.viewDC.At(4, 226), G);
     EXPECT_EQ(left.viewDC.At(5, 226), G);    // the first sample at 0.5 spacings
     EXPECT_EQ(left.viewDC.At(954, 226), G);  // (95 + 0.5) * 10, end not drawn
@@ -276,10 +277,10 @@ TEST_F(RenderFixture, TriggerLeadShiftsEveryVertexByItsFractionOfASample) {
     for (float lead : {0.f, 0.25f, 0.999f}) {
         SCOPED_TRACE(lead);
         right.enabled = false;
-        renderer.Render(l, {}, lead);
+        renderer.Render(l, {}, {lead});
         ASSERT_EQ(Pixels(left.viewDC, 960), Pixels(SegmentBySegment(left, l, lead), 960));
         right.enabled = true;
-        renderer.Render(l, r, lead, 0.6f);
+        renderer.Render(l, r, {lead}, {0.6f});
         PixelSurface expected = GridCopy(left);
         DrawSegments(expected, left, 960, l, lead);
         DrawSegments(expected, right, 960, r, 0.6f);
@@ -287,7 +288,52 @@ TEST_F(RenderFixture, TriggerLeadShiftsEveryVertexByItsFractionOfASample) {
     }
     right.enabled = false;
     for (float bad : {-0.5f, 1.0f, std::nanf("")}) {
-        renderer.Render(l, {}, bad);
+        renderer.Render(l, {}, {bad});
         EXPECT_EQ(Pixels(left.viewDC, 960), Pixels(SegmentBySegment(left, l), 960)) << bad;
+    }
+}
+
+// Edge to edge: with the samples around the block as its clipped ends, the
+// trace lights the screen's first and last columns whatever the lead, at the
+// shortest time base (96 samples over 1051 px, about 11 px apart) and at a
+// long one (many samples per column). Without them, the lead leaves a blank
+// strip at an edge.
+TEST_F(RenderFixture, TheTraceRunsFromEdgeToEdgeAtEveryLead) {
+    left.width = 1051;
+    left.centerY = 226;  // off the graticule's dots
+    left.enabled = true;
+    const auto litColumns = [this] {
+        int first = -1, last = -1;
+        for (int x = 0; x < 1051; ++x) {
+            bool lit = false;
+            for (int y = 0; y < 450 && !lit; ++y) lit = left.viewDC.At(x, y) != left.gridDC.At(x, y);
+            if (!lit) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+        return std::make_pair(first, last);
+    };
+    for (int n : {96, 2400}) {
+        // A slope, so that every column of the trace differs from the graticule.
+        std::vector<float> samples(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) samples[k] = 0.02f * k / n;
+        const float before = -0.02f / n, after = 0.02f;
+        for (float lead : {0.0f, 0.5f, 0.999f}) {
+            SCOPED_TRACE(testing::Message() << n << " samples, lead " << lead);
+            renderer.Render(samples, {}, {lead, before, after});
+            EXPECT_EQ(litColumns(), std::make_pair(0, 1050));
+            // Both channels on: each with its own ends.
+            right.enabled = true;
+            right.centerY = 300;
+            renderer.Render(samples, samples, {lead, before, after}, {lead, before, after});
+            EXPECT_EQ(litColumns(), std::make_pair(0, 1050));
+            right.enabled = false;
+        }
+        // Without the samples around it the trace ends a sample spacing short
+        // of an edge (the lead's part of it at the left, the rest at the right).
+        if (n == 96) {
+            renderer.Render(samples, {}, {0.5f});
+            EXPECT_EQ(litColumns(), std::make_pair(5, 1044));
+        }
     }
 }

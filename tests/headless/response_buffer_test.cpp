@@ -2,6 +2,7 @@
 // it, and its trigger.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "kelvaro/Kelvaro.h"
@@ -191,9 +192,17 @@ TEST(ResponseBufferTrigger, RunsFreeOnTheLatestValuesWithoutACrossing) {
     ResponseBuffer sine(64000);
     FillSine(sine, 0.5f, 440.0f);
     const std::vector<float> held = Held(sine);
-    // A level above the peak is never crossed: the latest values.
-    const std::vector<float> block = Cut(sine.GetBufferWithLoopSize(300, 0.9f));
-    EXPECT_EQ(block, std::vector<float>(held.end() - 300, held.end()));
+    // A level above the peak is never crossed: the latest values but the
+    // newest, which the block keeps as the sample after it.
+    auto* block = static_cast<ResponseBuffer*>(sine.GetBufferWithLoopSize(300, 0.9f));
+    EXPECT_EQ(block->SampleBefore(), held.end()[-302]);
+    EXPECT_EQ(block->SampleAfter(), held.back());
+    EXPECT_EQ(Cut(block), std::vector<float>(held.end() - 301, held.end() - 1));
+    // All that is held: nothing around it.
+    block = static_cast<ResponseBuffer*>(flat.GetBufferWithLoopSize(1000, 0.9f));
+    EXPECT_TRUE(std::isnan(block->SampleBefore()));
+    EXPECT_TRUE(std::isnan(block->SampleAfter()));
+    EXPECT_EQ(Cut(block).size(), 1000u);
 }
 
 }  // namespace

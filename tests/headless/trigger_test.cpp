@@ -9,6 +9,7 @@
 
 #include "kelvaro/Kelvaro.h"
 #include "kelvaro/Trigger.h"
+#include "generators/SignalGenerator.h"
 #include "support/EngineBlocks.h"
 
 namespace {
@@ -17,13 +18,15 @@ using namespace testsupport;
 
 // ---------------------------------------------------------------- FindTrigger
 
-// A steady sine with Gaussian noise, as captured: sample k of the stream.
+// A steady sine with Gaussian noise (`noise` times the amplitude, none at 0),
+// as captured: sample k of the stream.
 std::vector<float> NoisySine(double frequency, double amplitude, double noise, int count, unsigned seed) {
     std::mt19937 random(seed);
-    std::normal_distribution<double> gauss(0.0, noise * amplitude);
+    std::normal_distribution<double> gauss(0.0, noise > 0 ? noise * amplitude : 1.0);
     std::vector<float> out(count);
     for (int k = 0; k < count; ++k)
-        out[k] = static_cast<float>(amplitude * std::sin(2 * kPi * frequency * k / 96000.0) + gauss(random));
+        out[k] = static_cast<float>(amplitude * std::sin(2 * kPi * frequency * k / 96000.0) +
+                                    (noise > 0 ? gauss(random) : 0.0));
     return out;
 }
 
@@ -112,11 +115,11 @@ TEST(Trigger, SquareWaveStartsInTheMiddleOfItsEdge) {
     EXPECT_LT(falling, 599.5);
 }
 
-// The trigger as a scope runs it, forwards through the samples, keeping the
-// last two crossings it fires at.
-void ForwardCrossings(const std::vector<float>& x, int scanEnd, float level, float armLevel, float sign,
-                      kelvaro::TriggerCrossing* latest, kelvaro::TriggerCrossing* previous) {
-    *latest = *previous = kelvaro::TriggerCrossing{-1, -1};
+// The trigger as a scope runs it, forwards through the samples: every
+// crossing it fires at, latest first.
+std::vector<kelvaro::TriggerCrossing> ForwardCrossings(const std::vector<float>& x, int scanEnd, float level,
+                                                       float armLevel, float sign) {
+    std::vector<kelvaro::TriggerCrossing> fired;
     bool armed = false;
     int armedAt = -1;
     for (int i = 0; i <= scanEnd; ++i) {
@@ -125,11 +128,11 @@ void ForwardCrossings(const std::vector<float>& x, int scanEnd, float level, flo
             armed = true;
             armedAt = i;
         } else if (armed && v >= level && i >= 1 && sign * x[i - 1] < level) {
-            *previous = *latest;
-            *latest = {armedAt, i};
+            fired.insert(fired.begin(), kelvaro::TriggerCrossing{armedAt, i});
             armed = false;
         }
     }
+    return fired;
 }
 
 TEST(Trigger, CrossingsFoundBackwardsAreThoseTheForwardTriggerFires) {
@@ -150,13 +153,15 @@ TEST(Trigger, CrossingsFoundBackwardsAreThoseTheForwardTriggerFires) {
         const float armLevel = level - (round % 5 == 0 ? 0.0001f : uniform(random));
         const float sign = round % 2 ? 1.0f : -1.0f;
         const int scanEnd = static_cast<int>(uniform(random) * (n - 1));
-        kelvaro::TriggerCrossing latest, previous, wantLatest, wantPrevious;
-        kelvaro::LatestCrossings(x.data(), scanEnd, level, armLevel, sign, &latest, &previous);
-        ForwardCrossings(x, scanEnd, level, armLevel, sign, &wantLatest, &wantPrevious);
-        ASSERT_EQ(latest.armed, wantLatest.armed) << "round " << round;
-        ASSERT_EQ(latest.first, wantLatest.first) << "round " << round;
-        ASSERT_EQ(previous.armed, wantPrevious.armed) << "round " << round;
-        ASSERT_EQ(previous.first, wantPrevious.first) << "round " << round;
+        const int wanted = 1 + round % 4;
+        kelvaro::TriggerCrossing found[4];
+        const int count = kelvaro::LatestCrossings(x.data(), scanEnd, level, armLevel, sign, found, wanted);
+        const std::vector<kelvaro::TriggerCrossing> want = ForwardCrossings(x, scanEnd, level, armLevel, sign);
+        ASSERT_EQ(count, std::min<int>(wanted, static_cast<int>(want.size()))) << "round " << round;
+        for (int k = 0; k < count; ++k) {
+            ASSERT_EQ(found[k].armed, want[k].armed) << "round " << round << ", crossing " << k;
+            ASSERT_EQ(found[k].first, want[k].first) << "round " << round << ", crossing " << k;
+        }
     }
 }
 
@@ -168,7 +173,7 @@ TEST(Trigger, DegenerateInputsReadNothingOutsideTheData) {
         const int count = static_cast<int>(data.size());
         const double start = kelvaro::FindTrigger(exact.get(), count, blockLength, level, true);
         if (start >= 0) {
-            EXPECT_LE(start + blockLength, count);
+            EXPECT_LE(start + blockLength + 1, count);  // the block and the sample after it
         }
         if (blockLength >= 0 && blockLength <= count) {
             std::vector<float> out(static_cast<size_t>(blockLength));
@@ -184,15 +189,16 @@ TEST(Trigger, DegenerateInputsReadNothingOutsideTheData) {
     EXPECT_EQ(run(ramp, 6, 0.0f), -1);   // block longer than the data
     EXPECT_EQ(run(ramp, -1, 0.0f), -1);  // negative block
     EXPECT_EQ(run(ramp, 5, 0.0f), -1);   // no room before the block
-    EXPECT_EQ(run(ramp, 3, 0.0f), 2);    // the level sits on a sample
-    EXPECT_EQ(run(ramp, 2, 0.0f), 2);
+    EXPECT_EQ(run(ramp, 3, 0.0f), -1);   // no room for the sample after the block
+    EXPECT_EQ(run(ramp, 2, 0.0f), 2);    // the level sits on a sample
     EXPECT_EQ(run(ramp, 0, 0.0f), 2);
-    EXPECT_EQ(run(ramp, 2, 0.25f), 2.5);
+    EXPECT_EQ(run(ramp, 1, 0.25f), 2.5);
+    EXPECT_EQ(run(ramp, 2, 0.25f), -1);
     EXPECT_EQ(run(ramp, 3, std::numeric_limits<float>::quiet_NaN()), -1);
     EXPECT_EQ(run(std::vector<float>(100, 0.0f), 10, 0.0f), -1);  // flat: runs free
     // A value that is not a number next to the crossing leaves it between its samples.
     for (float odd : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
-        const double start = run({-1, odd, -1, 1, 1, 1}, 2, 0.0f);
+        const double start = run({-1, odd, -1, 1, 1, 1, 1}, 2, 0.0f);
         EXPECT_GE(start, 2.0) << odd;
         EXPECT_LE(start, 3.0) << odd;
     }
@@ -240,10 +246,14 @@ TEST(Trigger, CleanTonesGiveTheSameTraceAtEveryCapture) {
                 const std::vector<float> searched(stream.begin() + (end - window), stream.begin() + end);
                 const double start = kelvaro::FindTrigger(searched.data(), window, c.blockLength, level, positive);
                 ASSERT_GE(start, 0);
-                const float lead =
-                    kelvaro::CutTriggered(searched.data(), window, c.blockLength, level, positive, block.data());
+                kelvaro::BlockEdges edges;
+                const float lead = kelvaro::CutTriggered(searched.data(), window, c.blockLength, level, positive,
+                                                         block.data(), &edges);
                 const int at = static_cast<int>(std::ceil(start));
                 ASSERT_EQ(block, std::vector<float>(searched.begin() + at, searched.begin() + at + c.blockLength));
+                // The samples around the block, which the screen draws as the trace's clipped ends.
+                EXPECT_EQ(edges.before, searched[at - 1]);
+                EXPECT_EQ(edges.after, searched[at + c.blockLength]);
                 EXPECT_NEAR(lead, at - start, 1e-6);
                 EXPECT_TRUE(StartsAfterCrossing(searched, at, lead, level, positive));
                 leadLow = std::min(leadLow, double(lead));
@@ -292,8 +302,9 @@ TEST(Trigger, NoisyBlocksKeepTheSpreadOfTheSamples) {
         for (float& v : noise) v = gauss(random);
         const double start = kelvaro::FindTrigger(noise.data(), window, blockLength, 0.001f, true);
         kelvaro::CutTriggered(noise.data(), window, blockLength, 0.001f, true, block.data());
-        // The samples the block covers on the screen: from its trigger time on.
-        const int from = start >= 0 ? static_cast<int>(std::floor(start)) : window - blockLength;
+        // The samples the block covers on the screen: from its trigger time on
+        // (running free, all but the newest).
+        const int from = start >= 0 ? static_cast<int>(std::floor(start)) : window - blockLength - 1;
         triggered += start >= 0;
         const double ratio = sigma(block.data(), blockLength) / sigma(noise.data() + from, blockLength);
         ratioSum += ratio;
@@ -304,73 +315,123 @@ TEST(Trigger, NoisyBlocksKeepTheSpreadOfTheSamples) {
     EXPECT_GE(lowest, 0.9);
 }
 
-// Automatic trigger: a tone that stops is followed by its last crossing only
-// while that crossing is recent enough; after that the latest samples (the
-// silence) run free. The same rule cuts the generators' blocks.
-TEST(Trigger, AStoppedToneRunsFreeOnceItsLastCrossingIsTooOld) {
-    const int blockLength = 96;
-    const int stop = 50000;
-    std::vector<float> x(stop + 20000, 0.0f);
-    int lastCrossing = -1;  // first sample at or beyond 0.001 after one below it
-    for (int k = 0; k < stop; ++k) {
-        x[k] = static_cast<float>(0.3 * std::sin(2 * kPi * 1000.0 * k / 96000.0 + 0.1));
-        if (k > 0 && x[k - 1] < 0.001f && x[k] >= 0.001f) lastCrossing = k;
-    }
-    const int limit = kelvaro::MaxTriggerAge(blockLength);
-    EXPECT_EQ(limit, blockLength + kelvaro::kAutoTriggerHoldoff);
+// Automatic trigger: a signal that stops is followed by its last crossing
+// while the time after that crossing's block is within one and a half of the
+// signal's periods, or 25 ms for signals faster than 60 Hz; after that the
+// latest samples (the silence) run free. A fast and a slow signal, on a short
+// and a longer time base. The same rule cuts the generators' blocks.
+TEST(Trigger, AStoppedSignalRunsFreeWithinOneAndAHalfOfItsPeriods) {
     struct Case {
-        int end;  // samples captured so far
-        bool triggered;
+        double frequency;
+        int blockLength;
     };
-    const Case cases[] = {
-        {lastCrossing + blockLength + 10, true},
-        {lastCrossing + limit - 2, true},
-        {lastCrossing + limit + 2, false},
-        {stop + 10000, false},
-    };
+    const Case cases[] = {{1000.0, 96}, {1000.0, 2400}, {10.0, 96}, {5.0, 2400}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.end);
-        const int window = kelvaro::TriggerWindow(c.end, blockLength);
-        const float* searched = x.data() + (c.end - window);
-        const double start = kelvaro::FindTrigger(searched, window, blockLength, 0.001f, true);
-        std::vector<float> block(blockLength);
-        const float lead = kelvaro::CutTriggered(searched, window, blockLength, 0.001f, true, block.data());
-        if (c.triggered) {
-            EXPECT_NEAR(start + (c.end - window), lastCrossing - 1 + 0.5, 0.5);
-            EXPECT_EQ(block, std::vector<float>(x.begin() + lastCrossing, x.begin() + lastCrossing + blockLength));
-        } else {
-            EXPECT_EQ(start, -1);
-            EXPECT_EQ(lead, 0.0f);
-            EXPECT_EQ(block, std::vector<float>(x.begin() + c.end - blockLength, x.begin() + c.end));
+        const int period = static_cast<int>(std::lround(96000.0 / c.frequency));
+        const int longest = kelvaro::TriggerWindow(1 << 30, c.blockLength);
+        // Stops after whole periods, at zero.
+        const int stop = (longest / period + 2) * period;
+        std::vector<float> x(static_cast<std::size_t>(stop + longest), 0.0f);
+        int lastCrossing = -1;  // first sample at or beyond 0.001 after one below it
+        for (int k = 0; k < stop; ++k) {
+            x[k] = static_cast<float>(0.3 * std::sin(2 * kPi * c.frequency * k / 96000.0));
+            if (k > 0 && x[k - 1] < 0.001f && x[k] >= 0.001f) lastCrossing = k;
         }
+        // Captures ending when this many times the hold (1.5 periods, at
+        // least 25 ms) has passed since the sample after the last crossing's
+        // block arrived.
+        const double hold = std::max(1.5 * period, 2400.0);
+        for (double holds : {0.1, 0.6, 0.95, 1.05, 2.0, 60.0}) {
+            const int end =
+                std::min(lastCrossing + c.blockLength + 1 + static_cast<int>(holds * hold), static_cast<int>(x.size()));
+            const bool triggered = holds < 1;
+            SCOPED_TRACE(testing::Message()
+                         << c.frequency << " Hz, block " << c.blockLength << ", " << holds << " holds after");
+            const int window = kelvaro::TriggerWindow(end, c.blockLength);
+            const float* searched = x.data() + (end - window);
+            const double start = kelvaro::FindTrigger(searched, window, c.blockLength, 0.001f, true);
+            std::vector<float> block(static_cast<std::size_t>(c.blockLength));
+            kelvaro::BlockEdges edges;
+            const float lead =
+                kelvaro::CutTriggered(searched, window, c.blockLength, 0.001f, true, block.data(), &edges);
+            if (triggered) {
+                EXPECT_NEAR(start + (end - window), lastCrossing - 1 + 0.5, 0.5);
+                EXPECT_EQ(block,
+                          std::vector<float>(x.begin() + lastCrossing, x.begin() + lastCrossing + c.blockLength));
+            } else {
+                EXPECT_EQ(start, -1);
+                EXPECT_EQ(lead, 0.0f);
+                // The latest samples but the newest, which is the sample after the block.
+                EXPECT_EQ(block, std::vector<float>(x.begin() + end - c.blockLength - 1, x.begin() + end - 1));
+                EXPECT_EQ(edges.after, x[end - 1]);
+            }
 
-        // A generator whose buffer holds the same samples cuts the same block.
-        ResponseBuffer buffer(64000);
-        buffer.AddValues(x.data() + c.end - std::min(c.end, 64000), std::min(c.end, 64000));
-        const LeadBlock generated = CutWithLead(buffer.GetBufferWithLoopSize(blockLength, 0.001f));
-        EXPECT_EQ(generated.values, block);
-        EXPECT_EQ(generated.lead, lead);
+            // A generator whose buffer holds the same samples cuts the same block.
+            ResponseBuffer buffer(64000);
+            buffer.AddValues(x.data() + end - std::min(end, 64000), std::min(end, 64000));
+            const LeadBlock generated = CutWithLead(buffer.GetBufferWithLoopSize(c.blockLength, 0.001f));
+            EXPECT_EQ(generated.values, block);
+            EXPECT_EQ(generated.lead, lead);
+            EXPECT_EQ(generated.before, edges.before);
+            EXPECT_EQ(generated.after, edges.after);
+        }
     }
 }
 
-// Slow signals (down to the 4 Hz that the search span reaches) at a time
-// base that shows at least a third of their period, and mains hum at the shortest time base, trigger at every capture.
-TEST(Trigger, SlowSignalsTriggerAtEveryCapture) {
-    struct Case {
-        double frequency;
-        double timeBase;
-    };
-    const Case cases[] = {{5.0, 0.1}, {20.0, 0.025}, {50.0, 0.001}, {60.0, 0.001}, {4.1, 0.1}, {200.0, 0.0017}};
-    for (const Case& c : cases) {
-        for (bool positive : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.frequency << " Hz at " << c.timeBase << " s, positive " << positive);
-            const int blockLength = static_cast<int>(c.timeBase * 96000);
-            const std::vector<float> stream = NoisySine(c.frequency, 0.3, 0.01, 400000, 3);
-            for (int end = 100000; end < 400000; end += 4801 + (end % 313)) {
-                const int window = kelvaro::TriggerWindow(end, blockLength);
-                ASSERT_GE(kelvaro::FindTrigger(stream.data() + (end - window), window, blockLength, 0.001f, positive),
-                          0)
-                    << "capture ending at " << end;
+// Every steady signal whose period the search reaches (4 Hz and up), at
+// every time base the controls offer, on both slopes, clean and with 3 %
+// noise, triggers at every capture: the captures end at many phases of the
+// signal, as acquisition frames do. The threshold is the start setting
+// (1 mV) on a signal of 30 mV.
+TEST(Trigger, SteadySignalsTriggerAtEveryCaptureAndTimeBase) {
+    const double frequencies[] = {4.0, 5.3, 10.0, 25.0, 47.0, 100.0, 200.0};
+    const double timeBases[] = {0.001, 0.005, 0.025, 0.125, 0.25};  // the controls' list
+    const int captures = 12;
+    int runs = 0, free = 0;
+    for (double noise : {0.0, 0.03}) {
+        for (double frequency : frequencies) {
+            const int longest = kelvaro::TriggerWindow(1 << 30, 24000);
+            const int spread = static_cast<int>(96000 / frequency);  // the ends cover a whole period
+            const std::vector<float> stream = NoisySine(frequency, 0.03, noise, longest + spread + 1, 21);
+            for (double timeBase : timeBases) {
+                const int blockLength = static_cast<int>(timeBase * 96000);
+                for (bool positive : {true, false}) {
+                    int caseFree = 0;
+                    for (int k = 0; k < captures; ++k) {
+                        const int end = longest + spread * k / captures;
+                        const int window = kelvaro::TriggerWindow(end, blockLength);
+                        caseFree += kelvaro::FindTrigger(stream.data() + (end - window), window, blockLength, 0.001f,
+                                                         positive) < 0;
+                    }
+                    EXPECT_EQ(caseFree, 0) << frequency << " Hz at " << timeBase * 1000 << " ms, noise " << noise
+                                           << ", positive " << positive;
+                    runs += captures;
+                    free += caseFree;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(free, 0) << "of " << runs << " captures";
+
+    // The sine generator (every refill starts at phase 0) follows the same
+    // rule: each block starts right after a crossing, with the sample before
+    // it on the other side of the threshold.
+    SinusoidalSignalGenerator generator;
+    generator.amplitude = 0.03f;
+    for (double frequency : frequencies) {
+        generator.frequency = static_cast<float>(frequency);
+        for (double timeBase : timeBases) {
+            for (bool positive : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "generator, " << frequency << " Hz at " << timeBase * 1000
+                                                << " ms, positive " << positive);
+                generator.buffer->SetSlope(positive);
+                DataRequest request(timeBase, 0.001);
+                auto* block = static_cast<ResponseBuffer*>(generator.GetSamples(&request));
+                const float sign = positive ? 1.0f : -1.0f;
+                EXPECT_GT(block->TriggerLead(), 0.0f);
+                EXPECT_LT(sign * block->SampleBefore(), sign * 0.001f);
+                EXPECT_GE(sign * static_cast<float>((*block)[0]), sign * 0.001f);
+                block->Destroy();
             }
         }
     }

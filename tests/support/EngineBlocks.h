@@ -38,15 +38,19 @@ inline bool CrossesAt(const std::vector<float>& x, int i, float level, bool posi
     return positive ? (x[i - 1] < level && x[i] >= level) : (x[i - 1] > level && x[i] <= level);
 }
 
-// A block and the lead its engine gave it, read and released.
+// A block with the lead and the samples around it that its engine gave it,
+// read and released.
 struct LeadBlock {
     std::vector<float> values;
     float lead = -1.0f;
+    float before = 0.0f;
+    float after = 0.0f;
 };
 inline LeadBlock CutWithLead(IDataResponse* block) {
     EXPECT_NE(block, nullptr);
     if (block == nullptr) return {};
-    LeadBlock out{Values(block), static_cast<ResponseBuffer*>(block)->TriggerLead()};
+    const auto* engineBlock = static_cast<ResponseBuffer*>(block);
+    LeadBlock out{Values(block), engineBlock->TriggerLead(), engineBlock->SampleBefore(), engineBlock->SampleAfter()};
     block->Destroy();
     return out;
 }
