@@ -56,3 +56,20 @@ start_xvfb() {
 configure_once() {
   [ -f "$1/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 }
+
+# True when the window's screenshot $1 shows the drawing panel's graticule:
+# dotted pure green (0,255,0) lines on black. Wants a black area and a good
+# number of pure green pixels (with no capture device no trace is drawn, so
+# the green is the grid).
+check_graticule() {
+  local img="$1" green black
+  green=$(convert "$img" -fill black +opaque '#00FF00' -fill white -opaque '#00FF00' \
+            -format '%[fx:round(mean*w*h)]' info:)
+  black=$(convert "$img" -fill white +opaque '#000000' -fill black -opaque '#000000' -negate \
+            -format '%[fx:round(mean*w*h)]' info:)
+  echo "window: $green pure green and $black black pixels"
+  if [ "$green" -ge 500 ] && [ "$black" -ge 50000 ]; then
+    echo "ok: graticule drawn"; return 0
+  fi
+  echo "FAIL: no graticule in the window"; return 1
+}
