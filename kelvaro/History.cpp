@@ -51,7 +51,7 @@ bool History::Copy(int channel, uint64_t end, int n, float* out) const {
 
 bool History::SessionStill(uint64_t session) const {
     std::atomic_thread_fence(std::memory_order_acquire);
-    return running.load(std::memory_order_relaxed) && sessionStart.load(std::memory_order_relaxed) == session;
+    return running.load(std::memory_order_acquire) && sessionStart.load(std::memory_order_relaxed) == session;
 }
 
 bool ReadRecent(const History& history, int channel, uint64_t end, uint64_t session, int n, RecentFrames& recent) {

@@ -64,3 +64,20 @@ configure_once() {
 # The options that scripts/build (and configure_once) set: everything is
 # built, whatever an earlier scripts/start switched off.
 OSC_EVERYTHING=(-DOSC_BUILD_TESTS=ON -DOSC_BUILD_BENCHMARKS=ON -DOSC_BUILD_PACKAGING=ON)
+
+# True when the window's screenshot $1 shows the drawing panel's graticule:
+# dotted pure green (0,255,0) lines on black. Wants a black area and a good
+# number of pure green pixels (with no capture device no trace is drawn, so
+# the green is the grid).
+check_graticule() {
+  local img="$1" green black
+  green=$(convert "$img" -fill black +opaque '#00FF00' -fill white -opaque '#00FF00' \
+            -format '%[fx:round(mean*w*h)]' info:)
+  black=$(convert "$img" -fill white +opaque '#000000' -fill black -opaque '#000000' -negate \
+            -format '%[fx:round(mean*w*h)]' info:)
+  echo "window: $green pure green and $black black pixels"
+  if [ "$green" -ge 500 ] && [ "$black" -ge 50000 ]; then
+    echo "ok: graticule drawn"; return 0
+  fi
+  echo "FAIL: no graticule in the window"; return 1
+}

@@ -528,7 +528,9 @@ __attribute__((target("avx512f"))) void TransformAvx512(double* data, double* sc
 #define OSC_HAVE_AVX_PATHS 1
 #endif
 
-// SSE2 on x86-64, the target's own vectors (or pairs of scalars) elsewhere.
+// SSE2 on x86-64, NEON on arm64 (two doubles per register, no fused
+// multiply-add either), the target's own vectors (or pairs of scalars)
+// elsewhere.
 void TransformBaseline(double* data, double* scratch, const Plan& plan) { Transform<V2>(data, scratch, plan); }
 
 #else  // other compilers: the same passes one butterfly at a time

@@ -51,4 +51,30 @@ inline int CountEntries(const char* dir) {
 inline int Threads() { return CountEntries("/proc/self/task"); }
 inline int Descriptors() { return CountEntries("/proc/self/fd"); }
 
+// A thread that was joined can still be listed for a moment after the join
+// returns: under qemu-user (the arm64 tests) the emulator wakes the joining
+// thread before the joined one's host thread has ended. So leak checks count
+// threads once the count holds still, and wait for it to come back.
+
+// The thread count once it has not changed for 100 ms (at most 3 s).
+inline int SettledThreads() {
+    int count = Threads();
+    auto since = Clock::now();
+    const auto start = since;
+    while (Clock::now() - since < std::chrono::milliseconds(100) && Clock::now() - start < std::chrono::seconds(3)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int now = Threads();
+        if (now != count) {
+            count = now;
+            since = Clock::now();
+        }
+    }
+    return count;
+}
+
+// True when the thread count is `before` again within 3 s.
+inline bool ThreadsBackTo(int before) {
+    return Until(std::chrono::seconds(3), [&] { return Threads() == before; }) >= 0;
+}
+
 }  // namespace capturecheck

@@ -110,7 +110,7 @@ TEST_F(DeviceLoss, ServerKilledAndBackWithAnotherToneIsPickedUpAgain) {
     // A sanitizer's runtime starts a helper thread of its own with the
     // process's first thread: let that happen before counting.
     std::thread([] {}).join();
-    const int threadsBefore = Threads();
+    const int threadsBefore = capturecheck::SettledThreads();
     const int descriptorsBefore = Descriptors();
 
     ASSERT_TRUE(pulse->Run("pulse_tone " + std::to_string(kToneB) + " 0.5 >/dev/null"));
@@ -181,7 +181,8 @@ TEST_F(DeviceLoss, ServerKilledAndBackWithAnotherToneIsPickedUpAgain) {
     // the server.
     Shutdown();
     EXPECT_EQ(TakeAll().nulls, 4);
-    EXPECT_EQ(Threads(), threadsBefore);
+    EXPECT_TRUE(capturecheck::ThreadsBackTo(threadsBefore))
+        << capturecheck::Threads() << " threads, " << threadsBefore << " before";
     EXPECT_EQ(Descriptors(), descriptorsBefore);
     EXPECT_GE(Until(std::chrono::seconds(2),
                     [] {
