@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+#include "drawing/WindowScale.h"
+
 SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
     : GeneratedFrame(wxT("Frequnecy Display"), wxSize(713, 406)), provider(initialProvider), running(false) {
     // Opens maximised and cannot be made smaller than the display's work area
@@ -90,14 +92,19 @@ void SpectrumFrame::RequestRepaint() {
     CallAfter([this] {
         repaintPending.store(false);
         int top = 0, bottom = 0, width = 0;
+        PixelScale scale;
         {
             std::lock_guard<std::mutex> lock(view.canvasLock);
             view.TakeRowsToRepaint(top, bottom);
-            width = view.canvasWidth;
+            width = view.deviceWidth;
+            scale = view.pixelScale;
         }
         // Only the rows that changed: the whole picture in "FFT", the band at
         // the bottom in "time/Freq".
-        if (top < bottom) canvasPanel->RefreshRect(wxRect(0, top, width, bottom - top), false);
+        if (top < bottom)
+            canvasPanel->RefreshRect(
+                windowscale::WindowRect(PixelBox{0, top, width, bottom}, windowscale::DevicePerUnit(*canvasPanel, scale)),
+                false);
     });
 }
 
@@ -112,7 +119,8 @@ void SpectrumFrame::OnCanvasLeftDown(wxMouseEvent&) { SetRunning(!running.load()
 void SpectrumFrame::OnCanvasMotion(wxMouseEvent&) {
     // The pointer's position now, which may already lie outside the panel or
     // beyond the canvases; such columns leave the readout as it is.
-    const wxPoint position = canvasPanel->ScreenToClient(wxGetMousePosition());
+    const wxPoint position =
+        windowscale::LogicalPoint(*canvasPanel, canvasPanel->ScreenToClient(wxGetMousePosition()));
     std::string text;
     if (!view.ReadoutAt(position.x, text)) return;
     readoutString = wxString::FromUTF8(text.c_str());
@@ -123,15 +131,20 @@ void SpectrumFrame::OnCanvasPaint(wxPaintEvent&) {
     // A panel whose size did not change since construction gets no size
     // event when shown; then its first paint builds the canvases.
     BuildCanvasesOnce();
+    // Shown at another scale than the canvases' (moved to another monitor,
+    // the desktop's setting changed): drawn again at the display's.
+    if (view.Rescale(windowscale::DrawingScale(*canvasPanel))) canvasPanel->Refresh(false);
+    PixelScale scale;
     {
         std::lock_guard<std::mutex> lock(view.canvasLock);
-        if (view.canvasWidth > 0 && view.canvasHeight > 0) {
+        scale = view.pixelScale;
+        if (view.deviceWidth > 0 && view.deviceHeight > 0) {
             int top = 0, bottom = 0;
             view.TakeRowsToCopy(top, bottom);
-            picture.Update(view.displayCanvas, view.canvasWidth, view.canvasHeight, view.pictureNumber, top, bottom);
+            picture.Update(view.displayCanvas, view.deviceWidth, view.deviceHeight, view.pictureNumber, top, bottom);
         }
     }
-    picture.PaintWindow(*canvasPanel);
+    picture.PaintWindow(*canvasPanel, windowscale::DevicePerUnit(*canvasPanel, scale));
 }
 
 void SpectrumFrame::OnCanvasSize(wxSizeEvent&) {
@@ -143,9 +156,9 @@ void SpectrumFrame::OnCanvasSize(wxSizeEvent&) {
 
 void SpectrumFrame::BuildCanvasesOnce() {
     if (view.CanvasesBuilt()) return;
-    const wxSize size = canvasPanel->GetSize();
+    const wxSize size = windowscale::LogicalSize(*canvasPanel);
     if (size.x <= 0 || size.y <= 0) return;
-    view.BuildCanvases(size.x, size.y);
+    view.BuildCanvases(size.x, size.y, windowscale::DrawingScale(*canvasPanel));
 }
 
 void SpectrumFrame::OnModeChoice(wxCommandEvent&) {

@@ -32,30 +32,62 @@ void SpectrumView::SetSampleRate(double rate) {
     }
 }
 
-bool SpectrumView::BuildCanvases(int width, int height) {
+bool SpectrumView::BuildCanvases(int width, int height, PixelScale scale) {
     if (!canvasPending.load()) {
         return false;  // the canvases keep their first size for good
     }
     std::lock_guard<std::mutex> lock(canvasLock);
     canvasWidth = std::max(0, width);
     canvasHeight = std::max(0, height);
+    pixelScale = PixelScale::Of(scale.factor);
+    SizeCanvases();
+    PrepareColumns();
+    Published(0, deviceHeight);
+    canvasPending.store(false);
+    return true;
+}
+
+void SpectrumView::SizeCanvases() {
+    deviceWidth = pixelScale.ToDevice(canvasWidth);
+    deviceHeight = pixelScale.ToDevice(canvasHeight);
 
     workCanvas.SetBackground(PixelSurface::kBlack);
     workCanvas.SetPen(PixelSurface::kGreen);
-    workCanvas.Resize(canvasWidth, canvasHeight);
+    workCanvas.SetPenWidth(pixelScale.Weight());
+    workCanvas.Resize(deviceWidth, deviceHeight);
 
     backgroundCanvas.SetBackground(PixelSurface::kBlack);
-    backgroundCanvas.Resize(canvasWidth, canvasHeight);
+    backgroundCanvas.Resize(deviceWidth, deviceHeight);
     backgroundCanvas.Clear();
 
     displayCanvas.SetBackground(PixelSurface::kBlack);
-    displayCanvas.Resize(canvasWidth, canvasHeight);
+    displayCanvas.Resize(deviceWidth, deviceHeight);
     displayCanvas.Clear();
+}
 
-    PrepareColumns();
-    Published(0, canvasHeight);
-    canvasPending.store(false);
+bool SpectrumView::Rescale(PixelScale scale) {
+    if (canvasPending.load()) return false;
+    std::lock_guard<std::mutex> lock(canvasLock);
+    const PixelScale wanted = PixelScale::Of(scale.factor);
+    if (wanted == pixelScale) return false;
+    pixelScale = wanted;
+    SizeCanvases();
+    if (!fftMode.load()) RedrawHistory();
+    ++pictureNumber;  // every row
     return true;
+}
+
+int SpectrumView::BarLength(double hertz) const { return SaturateToPixel(hertz / kHertzPerPixel * pixelScale.factor); }
+
+void SpectrumView::RedrawHistory() {
+    const int weight = pixelScale.Weight();
+    // Column x shows history[(historyIndex + x) mod canvasWidth]; drawn from
+    // the right edge leftwards, one weight of device columns each.
+    for (int x = canvasWidth - 1, at = deviceWidth - weight; x >= 0 && at >= 0; --x, at -= weight) {
+        const double hertz = history[static_cast<std::size_t>((historyIndex + x) % canvasWidth)];
+        workCanvas.DrawLine(at, deviceHeight - BarLength(hertz), at, deviceHeight);
+    }
+    displayCanvas.Blit(0, 0, deviceWidth, deviceHeight, workCanvas, 0, 0);
 }
 
 // Caller holds canvasLock (or no other thread can see the view yet).
@@ -113,17 +145,25 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider) {
     if (!fftMode.load()) {
         return false;  // "time/Freq" was chosen while this step fetched
     }
-    workCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
-    // One bar per bin, bin i in column i.
+    workCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
+    // One bar per bin, bin i in logical column i; its top in device pixels
+    // (at scale 1 the product with the factor is exact). The line runs from
+    // the bottom edge (not drawn, below the canvas) up to, not including, y:
+    // a bar covers logical rows y + 1 up to the bottom, which are device rows
+    // from y * factor + weight; so its device end lies weight - 1 below.
+    const double factor = pixelScale.factor;
+    const int below = pixelScale.Weight() - 1;
     for (int i = 0; i < visibleBins; ++i) {
         // The magnitude is truncated before it is scaled; both conversions
         // saturate, so huge or NaN magnitudes give a full or an empty bar.
         const int magnitude = SaturateToPixel(samples[static_cast<std::size_t>(i)]);
-        const int y = SaturateToPixel(static_cast<double>(canvasHeight) - static_cast<double>(magnitude) * barScale);
-        workCanvas.DrawLine(i, canvasHeight, i, y);
+        const int y =
+            SaturateToPixel((static_cast<double>(canvasHeight) - static_cast<double>(magnitude) * barScale) * factor);
+        const int column = pixelScale.ToDevice(i);
+        workCanvas.DrawLine(column, deviceHeight, column, y + below);
     }
-    displayCanvas.Blit(0, 0, canvasWidth, canvasHeight, workCanvas, 0, 0);
-    Published(0, canvasHeight);
+    displayCanvas.Blit(0, 0, deviceWidth, deviceHeight, workCanvas, 0, 0);
+    Published(0, deviceHeight);
     return true;
 }
 
@@ -160,25 +200,26 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider) {
         return false;  // "FFT" was chosen while this step fetched
     }
     const float frequency = static_cast<float>(static_cast<double>(cycles) / blockSeconds);
-    const int length = SaturateToPixel(static_cast<double>(frequency) / kHertzPerPixel);
+    const int length = BarLength(static_cast<double>(frequency));
 
     // The band is the bottom strip tall enough for every bar in the history
-    // (and the new one); only it is scrolled and published.
+    // (and the new one); only it is scrolled and published. Device pixels:
+    // a bar of h Hz is BarLength(h) high, at scale 1 trunc(h / 40).
     double top = 0.0;
     for (double stored : history) {
         top = std::max(top, stored);
     }
     const int topInt = SaturateToPixel(top);
-    const int band = static_cast<double>(topInt) > static_cast<double>(frequency)
-                         ? topInt / static_cast<int>(kHertzPerPixel)
-                         : length;
-    const int bandTop = canvasHeight - band;
+    const int band = static_cast<double>(topInt) > static_cast<double>(frequency) ? BarLength(topInt) : length;
+    const int bandTop = deviceHeight - band;
+    // One logical column is the pen's width of device columns.
+    const int step = workCanvas.PenWidth();
 
-    workCanvas.Blit(0, bandTop, canvasWidth, band, workCanvas, 1, bandTop);
-    workCanvas.Blit(canvasWidth - 1, bandTop, 1, band, backgroundCanvas, 0, bandTop);
-    workCanvas.DrawLine(canvasWidth - 1, canvasHeight - length, canvasWidth - 1, canvasHeight);
-    displayCanvas.Blit(0, bandTop, canvasWidth, band, workCanvas, 0, bandTop);
-    Published(bandTop, canvasHeight);
+    workCanvas.Blit(0, bandTop, deviceWidth, band, workCanvas, step, bandTop);
+    workCanvas.Blit(deviceWidth - step, bandTop, step, band, backgroundCanvas, 0, bandTop);
+    workCanvas.DrawLine(deviceWidth - step, deviceHeight - length, deviceWidth - step, deviceHeight);
+    displayCanvas.Blit(0, bandTop, deviceWidth, band, workCanvas, 0, bandTop);
+    Published(bandTop, deviceHeight);
 
     history[static_cast<std::size_t>(historyIndex)] = static_cast<double>(frequency);
     historyIndex = historyIndex + 1 == canvasWidth ? 0 : historyIndex + 1;
@@ -194,7 +235,7 @@ void SpectrumView::Published(int top, int bottom) {
 
 void SpectrumView::WidenRows(int top, int bottom) {
     top = std::max(top, 0);
-    bottom = std::min(bottom, canvasHeight);
+    bottom = std::min(bottom, deviceHeight);
     if (top >= bottom) {
         return;
     }
@@ -215,7 +256,7 @@ void SpectrumView::CatchUpRows() {
     // A picture counted without saying which rows changed: all of them.
     if (rowsKnownFor != pictureNumber) {
         rowsKnownFor = pictureNumber;
-        WidenRows(0, canvasHeight);
+        WidenRows(0, deviceHeight);
     }
 }
 
@@ -243,8 +284,8 @@ void SpectrumView::SelectMode(int selection) {
         std::fill(history.begin(), history.end(), 0.0);
     }
     // Nothing the mode that was left drew stays on either picture.
-    workCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
-    displayCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
+    workCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
+    displayCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
     ++pictureNumber;
 }
 

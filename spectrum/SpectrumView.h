@@ -6,6 +6,12 @@
 // reads or changes the canvases or the column arrays (worker and GUI thread)
 // holds `canvasLock`. The atomics are written by the GUI thread and read once
 // per step by the worker.
+//
+// Columns, the readout and every rule of the pictures are in logical pixels
+// (canvasWidth x canvasHeight); the canvases are in device pixels, `pixelScale`
+// times as many (drawing/PixelScale.h), so the pictures are as sharp as the
+// display: a bar is one logical column wide, pixelScale.Weight() device
+// columns.
 #pragma once
 
 #include <atomic>
@@ -14,15 +20,21 @@
 #include <vector>
 
 #include "contracts/DataContracts.h"
+#include "drawing/PixelScale.h"
 #include "drawing/PixelSurface.h"
 
 class SpectrumView {
 public:
     SpectrumView();
 
-    // Builds the canvases and columns on the panel's first size; later calls
-    // change nothing. Returns true when it built them. GUI thread.
-    bool BuildCanvases(int width, int height);
+    // Builds the canvases and columns on the panel's first size (logical
+    // pixels) at `scale`; later calls change nothing. Returns true when it
+    // built them. GUI thread.
+    bool BuildCanvases(int width, int height, PixelScale scale = PixelScale{});
+    // Rebuilds the canvases at a new scale, the same logical size: the "FFT"
+    // picture comes with the next step, the "time/Freq" bars are drawn again
+    // from the history. Returns true when the scale changed. GUI thread.
+    bool Rescale(PixelScale scale);
     bool CanvasesBuilt() const { return !canvasPending.load(); }
 
     // One "FFT" / "time/Freq" step: fetch a block from `provider`, compose the
@@ -62,12 +74,17 @@ public:
     PixelSurface workCanvas;
     PixelSurface backgroundCanvas;
     PixelSurface displayCanvas;
-    int canvasWidth = 0;
-    int canvasHeight = 0;
+    int canvasWidth = 0;   // logical pixels
+    int canvasHeight = 0;  // logical pixels
+    // The canvases' scale and size in device pixels; under canvasLock (set
+    // with the canvases).
+    PixelScale pixelScale;
+    int deviceWidth = 0;
+    int deviceHeight = 0;
     int historyIndex = 0;
     unsigned pictureNumber = 0;  // counts changes of displayCanvas
 
-    // Rows of displayCanvas changed since they were last taken, as a range
+    // Rows (device pixels) of displayCanvas changed since they were last taken, as a range
     // [top, bottom) (empty when top >= bottom), kept twice: once for the
     // copy that a paint takes, once for the area a repaint request covers.
     // A change of pictureNumber made without naming rows counts as a change
@@ -81,6 +98,14 @@ public:
     void PrepareColumns();
 
 private:
+    // Sizes the three canvases at pixelScale; they are black. Caller holds
+    // canvasLock (or no other thread can see the view yet).
+    void SizeCanvases();
+    // The history's bars drawn on the work canvas, the newest in the last
+    // column, and the whole work canvas published. Caller holds canvasLock.
+    void RedrawHistory();
+    // Device pixels of a "time/Freq" bar or band of `hertz`.
+    int BarLength(double hertz) const;
     // Counts a new picture whose rows [top, bottom) changed. Caller holds
     // canvasLock.
     void Published(int top, int bottom);
