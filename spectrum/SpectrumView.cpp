@@ -42,7 +42,7 @@ bool SpectrumView::BuildCanvases(int width, int height, PixelScale scale) {
     pixelScale = PixelScale::Of(scale.factor);
     SizeCanvases();
     PrepareColumns();
-    Published(0, deviceHeight);
+    Published(PixelBox{0, 0, deviceWidth, deviceHeight});
     canvasPending.store(false);
     return true;
 }
@@ -61,8 +61,14 @@ void SpectrumView::SizeCanvases() {
     backgroundCanvas.Clear();
 
     displayCanvas.SetBackground(PixelSurface::kBlack);
+    displayCanvas.SetPenWidth(pixelScale.Weight());
     displayCanvas.Resize(deviceWidth, deviceHeight);
     displayCanvas.Clear();
+
+    toCopy.Reset(deviceWidth, deviceHeight);
+    toRepaint.Reset(deviceWidth, deviceHeight);
+    stepChanges.Reset(deviceWidth, deviceHeight);
+    ForgetBars();
 }
 
 bool SpectrumView::Rescale(PixelScale scale) {
@@ -73,7 +79,7 @@ bool SpectrumView::Rescale(PixelScale scale) {
     pixelScale = wanted;
     SizeCanvases();
     if (!fftMode.load()) RedrawHistory();
-    ++pictureNumber;  // every row
+    ++pictureNumber;  // all of it
     return true;
 }
 
@@ -145,27 +151,58 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider) {
     if (!fftMode.load()) {
         return false;  // "time/Freq" was chosen while this step fetched
     }
-    workCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
-    // One bar per bin, bin i in logical column i; its top in device pixels
-    // (at scale 1 the product with the factor is exact). The line runs from
-    // the bottom edge (not drawn, below the canvas) up to, not including, y:
-    // a bar covers logical rows y + 1 up to the bottom, which are device rows
-    // from y * factor + weight; so its device end lies weight - 1 below.
-    const double factor = pixelScale.factor;
-    const int below = pixelScale.Weight() - 1;
-    for (int i = 0; i < visibleBins; ++i) {
-        // The magnitude is truncated before it is scaled; both conversions
-        // saturate, so huge or NaN magnitudes give a full or an empty bar.
-        const int magnitude = SaturateToPixel(samples[static_cast<std::size_t>(i)]);
-        const int y =
-            SaturateToPixel((static_cast<double>(canvasHeight) - static_cast<double>(magnitude) * barScale) * factor);
-        const int column = pixelScale.ToDevice(i);
-        workCanvas.DrawLine(column, deviceHeight, column, y + below);
-    }
-    displayCanvas.Blit(0, 0, deviceWidth, deviceHeight, workCanvas, 0, 0);
-    Published(0, deviceHeight);
+    UpdateBars(visibleBins, barScale, stepChanges);
+    Published(stepChanges);
     return true;
 }
+
+// One bar per bin, bin i in logical column i, as DrawLine(i, canvasHeight,
+// i, y) draws it at scale 1: rows y + 1 to canvasHeight - 1. In device pixels
+// the column is `weight` device columns wide from ToDevice(i) and its top,
+// resolved to device rows, lies at y * factor + weight (at scale 1 the
+// products with the factor are exact). A column whose bar top did not move
+// keeps its pixels; one whose bar grew gets the new part drawn, one whose bar
+// shrank gets the part above the new top back from the background. So the
+// canvases end up as if cleared and drawn whole, having touched only what
+// changed.
+void SpectrumView::UpdateBars(int bins, double barScale, ChangedArea& changes) {
+    const std::size_t columns = static_cast<std::size_t>(canvasWidth);
+    if (barTop.size() != columns) {
+        // Whatever the canvases hold, they start again from the background.
+        workCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
+        displayCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
+        barTop.assign(columns, deviceHeight);
+        changes.AddAll();
+    }
+    const double factor = pixelScale.factor;
+    const int weight = pixelScale.Weight();
+    for (int x = 0; x < canvasWidth; ++x) {
+        int top = deviceHeight;
+        if (x < bins) {
+            // The magnitude is truncated before it is scaled; both conversions
+            // saturate, so huge or NaN magnitudes give a full or an empty bar.
+            const int magnitude = SaturateToPixel(samples[static_cast<std::size_t>(x)]);
+            const int y = SaturateToPixel(
+                (static_cast<double>(canvasHeight) - static_cast<double>(magnitude) * barScale) * factor);
+            top = static_cast<int>(
+                std::clamp(static_cast<long long>(y) + weight, 0LL, static_cast<long long>(deviceHeight)));
+        }
+        int& old = barTop[static_cast<std::size_t>(x)];
+        if (top == old) continue;
+        const int at = pixelScale.ToDevice(x);
+        if (top < old) {
+            workCanvas.DrawLine(at, top, at, old);
+            displayCanvas.DrawLine(at, top, at, old);
+        } else {
+            workCanvas.Blit(at, old, weight, top - old, backgroundCanvas, at, old);
+            displayCanvas.Blit(at, old, weight, top - old, backgroundCanvas, at, old);
+        }
+        changes.Add(PixelBox{at, std::min(top, old), at + weight, std::max(top, old)});
+        old = top;
+    }
+}
+
+void SpectrumView::ForgetBars() { barTop.clear(); }
 
 bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider) {
     const int count = FetchBlock(provider);
@@ -199,6 +236,7 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider) {
     if (fftMode.load()) {
         return false;  // "FFT" was chosen while this step fetched
     }
+    ForgetBars();
     const float frequency = static_cast<float>(static_cast<double>(cycles) / blockSeconds);
     const int length = BarLength(static_cast<double>(frequency));
 
@@ -219,59 +257,48 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider) {
     workCanvas.Blit(deviceWidth - step, bandTop, step, band, backgroundCanvas, 0, bandTop);
     workCanvas.DrawLine(deviceWidth - step, deviceHeight - length, deviceWidth - step, deviceHeight);
     displayCanvas.Blit(0, bandTop, deviceWidth, band, workCanvas, 0, bandTop);
-    Published(bandTop, deviceHeight);
+    Published(PixelBox{0, bandTop, deviceWidth, deviceHeight});
 
     history[static_cast<std::size_t>(historyIndex)] = static_cast<double>(frequency);
     historyIndex = historyIndex + 1 == canvasWidth ? 0 : historyIndex + 1;
     return true;
 }
 
-void SpectrumView::Published(int top, int bottom) {
-    CatchUpRows();
+void SpectrumView::Published(const PixelBox& box) {
+    CatchUpChanges();
     ++pictureNumber;
-    rowsKnownFor = pictureNumber;
-    WidenRows(top, bottom);
+    changesKnownFor = pictureNumber;
+    toCopy.Add(box);
+    toRepaint.Add(box);
 }
 
-void SpectrumView::WidenRows(int top, int bottom) {
-    top = std::max(top, 0);
-    bottom = std::min(bottom, deviceHeight);
-    if (top >= bottom) {
-        return;
-    }
-    auto widen = [top, bottom](int& rangeTop, int& rangeBottom) {
-        if (rangeTop >= rangeBottom) {
-            rangeTop = top;
-            rangeBottom = bottom;
-        } else {
-            rangeTop = std::min(rangeTop, top);
-            rangeBottom = std::max(rangeBottom, bottom);
-        }
-    };
-    widen(copyTop, copyBottom);
-    widen(repaintTop, repaintBottom);
-}
-
-void SpectrumView::CatchUpRows() {
-    // A picture counted without saying which rows changed: all of them.
-    if (rowsKnownFor != pictureNumber) {
-        rowsKnownFor = pictureNumber;
-        WidenRows(0, deviceHeight);
+void SpectrumView::Published(ChangedArea& changes) {
+    CatchUpChanges();
+    ++pictureNumber;
+    changesKnownFor = pictureNumber;
+    for (const PixelBox& box : changes.Take()) {
+        toCopy.Add(box);
+        toRepaint.Add(box);
     }
 }
 
-void SpectrumView::TakeRowsToCopy(int& top, int& bottom) {
-    CatchUpRows();
-    top = copyTop;
-    bottom = copyBottom;
-    copyTop = copyBottom = 0;
+void SpectrumView::CatchUpChanges() {
+    // A picture counted without saying what changed: all of it.
+    if (changesKnownFor != pictureNumber) {
+        changesKnownFor = pictureNumber;
+        toCopy.AddAll();
+        toRepaint.AddAll();
+    }
 }
 
-void SpectrumView::TakeRowsToRepaint(int& top, int& bottom) {
-    CatchUpRows();
-    top = repaintTop;
-    bottom = repaintBottom;
-    repaintTop = repaintBottom = 0;
+std::vector<PixelBox> SpectrumView::TakeBoxesToCopy() {
+    CatchUpChanges();
+    return toCopy.Take();
+}
+
+std::vector<PixelBox> SpectrumView::TakeBoxesToRepaint() {
+    CatchUpChanges();
+    return toRepaint.Take();
 }
 
 void SpectrumView::SelectMode(int selection) {
@@ -284,6 +311,7 @@ void SpectrumView::SelectMode(int selection) {
         std::fill(history.begin(), history.end(), 0.0);
     }
     // Nothing the mode that was left drew stays on either picture.
+    ForgetBars();
     workCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
     displayCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
     ++pictureNumber;
