@@ -1,6 +1,8 @@
 #include "acquisition/ChannelPlot.h"
 
-ChannelPlot::ChannelPlot(int panelWidth, int panelHeight, int maxWidth, PixelScale initialScale)
+#include <algorithm>
+
+ChannelPlot::ChannelPlot(int panelWidth, int panelHeight, int maxWidth, int maxHeight, PixelScale initialScale)
     : width(panelWidth),
       height(panelHeight),
       bitmapWidth(maxWidth),
@@ -12,7 +14,7 @@ ChannelPlot::ChannelPlot(int panelWidth, int panelHeight, int maxWidth, PixelSca
       enabled(false),
       wantedScale(PixelScale::Of(initialScale.factor).factor),
       scale(PixelScale::Of(initialScale.factor)),
-      bitmapHeight(panelHeight),
+      bitmapHeight(std::max(panelHeight, maxHeight)),
       workDC(&ownWork) {
     for (PixelSurface* canvas : {&ownWork, &gridDC, &viewDC}) {
         canvas->SetPen(PixelSurface::kGreen);

@@ -19,10 +19,12 @@
 
 class ChannelPlot {
 public:
-    // `width` x `height`: the drawing panel's current size; `maxWidth`: its
-    // maximum width, which sizes the canvases for the program's lifetime.
-    // `initialScale`: device pixels per logical pixel of the canvases.
-    ChannelPlot(int width, int height, int maxWidth, PixelScale initialScale = PixelScale{});
+    // `width` x `height`: the drawing panel's current size; `maxWidth` x
+    // `maxHeight`: the largest it takes (the height the layout gives it where
+    // the display has room; -1: `height`), which sizes the canvases for the
+    // program's lifetime. All in logical pixels; `initialScale`: device
+    // pixels per logical pixel of the canvases.
+    ChannelPlot(int width, int height, int maxWidth, int maxHeight = -1, PixelScale initialScale = PixelScale{});
     ChannelPlot(const ChannelPlot&) = delete;
     ChannelPlot& operator=(const ChannelPlot&) = delete;
 
@@ -64,7 +66,7 @@ public:
     // constructor before the worker starts), so the worker reads it freely
     // and the GUI thread under canvasLock.
     PixelScale scale;
-    // Logical height of the canvases: the panel's height at construction.
+    // Logical height of the canvases: the panel's largest height.
     const int bitmapHeight;
 
     PixelSurface* workDC;  // own canvas, or the left plot's after ShareWorkCanvas

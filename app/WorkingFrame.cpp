@@ -102,9 +102,12 @@ WorkingFrame::WorkingFrame()
     // the display's scale (the left plot's, which holds the screen).
     const wxSize panelSize = windowscale::LogicalSize(*screenPanel);
     const int maxWidth = screenPanel->ToDIP(screenPanel->GetMaxSize()).GetWidth();
-    leftPlot = std::make_unique<ChannelPlot>(panelSize.GetWidth(), panelSize.GetHeight(), maxWidth,
+    // The canvases hold the full height, whatever the panel has on this
+    // display: the window may move to a larger one.
+    const int maxHeight = screenPanel->ToDIP(FullScreenHeight());
+    leftPlot = std::make_unique<ChannelPlot>(panelSize.GetWidth(), panelSize.GetHeight(), maxWidth, maxHeight,
                                              windowscale::DrawingScale(*screenPanel));
-    rightPlot = std::make_unique<ChannelPlot>(panelSize.GetWidth(), panelSize.GetHeight(), maxWidth);
+    rightPlot = std::make_unique<ChannelPlot>(panelSize.GetWidth(), panelSize.GetHeight(), maxWidth, maxHeight);
 
     engineReady = Initialize();
     if (engineReady) {
