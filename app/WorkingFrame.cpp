@@ -77,7 +77,8 @@ void ToggleTrace(ChannelPlot* plot, wxButton* button) {
 }  // namespace
 
 WorkingFrame::WorkingFrame()
-    : BuiltFrame(nullptr, wxID_ANY, "Oscilloscope", wxDefaultPosition, wxSize(1010, 725),
+    // Logical pixels (the window does not exist yet: the primary display's).
+    : BuiltFrame(nullptr, wxID_ANY, "Oscilloscope", wxDefaultPosition, wxWindow::FromDIP(wxSize(1010, 725), nullptr),
                  wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
       exitProcess([](int status) { std::exit(status); }),
       abandonProcess([](int status) { std::_Exit(status); }),

@@ -13,7 +13,9 @@
 #include "drawing/WindowScale.h"
 
 SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
-    : GeneratedFrame(wxT("Frequnecy Display"), wxSize(713, 406)), provider(initialProvider), running(false) {
+    : GeneratedFrame(wxT("Frequnecy Display"), wxWindow::FromDIP(wxSize(713, 406), nullptr)),
+      provider(initialProvider),
+      running(false) {
     // Opens maximised and cannot be made smaller than the display's work area
     // (the maximised size); this replaces the layout's 600 x 400 minimum.
     const wxRect workArea = wxDisplay(this).GetClientArea();  // primary display while hidden
