@@ -33,21 +33,34 @@ constexpr int RowStride(int width) { return (width + 3) / 4 * 4; }
 // a black fill, then green through the bytes as an A8 mask (kOn, 0xFF, is
 // full coverage: exactly green; kOff leaves the black). The mask carries the
 // copy's device scale, so at the window's own scale cairo maps its pixels 1:1
-// onto the display's, without filtering.
+// onto the display's, without filtering (GTK's scales are whole numbers, so
+// the bands' edges fall on device pixels).
 void PaintMask(cairo_t* cr, std::uint8_t* pixels, int width, int stride, int firstRow, int endRow,
                double devicePerUnit, const wxRect& block) {
-    std::uint8_t* const first = pixels + static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(stride);
-    cairo_surface_t* mask = cairo_image_surface_create_for_data(first, CAIRO_FORMAT_A8, width, endRow - firstRow, stride);
-    cairo_surface_set_device_scale(mask, devicePerUnit, devicePerUnit);
+    // In bands of at most kBandRows rows: cairo hands each mask to the X
+    // server through a shared-memory pool that grows to the largest upload
+    // and stays that large (a whole 1600 x 880 picture: 1.4 MB more resident).
+    constexpr int kBandRows = 64;
     cairo_save(cr);
     cairo_rectangle(cr, block.x, block.y, block.width, block.height);
     cairo_clip(cr);
-    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, 0.0, 1.0, 0.0);
-    cairo_mask_surface(cr, mask, 0, firstRow / devicePerUnit);
+    for (int top = firstRow; top < endRow; top += kBandRows) {
+        const int rows = std::min(kBandRows, endRow - top);
+        cairo_surface_t* mask =
+            cairo_image_surface_create_for_data(pixels + static_cast<std::size_t>(top) * static_cast<std::size_t>(stride),
+                                                CAIRO_FORMAT_A8, width, rows, stride);
+        cairo_surface_set_device_scale(mask, devicePerUnit, devicePerUnit);
+        cairo_save(cr);
+        cairo_rectangle(cr, block.x, top / devicePerUnit, block.width, rows / devicePerUnit);
+        cairo_clip(cr);
+        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0.0, 1.0, 0.0);
+        cairo_mask_surface(cr, mask, 0, top / devicePerUnit);
+        cairo_restore(cr);
+        cairo_surface_destroy(mask);
+    }
     cairo_restore(cr);
-    cairo_surface_destroy(mask);
 }
 #endif
 }  // namespace
