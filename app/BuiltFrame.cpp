@@ -4,7 +4,9 @@
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
 
-#include "app/TitleBar.h"
+#include "app/VisibleSize.h"
+#include "app/WorkArea.h"
+#include "drawing/ListPopup.h"
 #include "drawing/TextRoom.h"
 
 #ifdef __WXGTK__
@@ -26,8 +28,8 @@ wxGridBagSizer* NewGridBag(int vgap, int hgap, int flexibleDirection) {
     return sizer;
 }
 
-// Controls sit in their cell with a border on all sides: 5 px, 2 px where
-// the display is short of room (SetSpacing).
+// Controls sit in their cell with a 5 px border on all sides (denser where
+// the display is short of room: SetSpacing).
 void AddControl(wxGridBagSizer* sizer, wxWindow* control, int row, int col) {
     sizer->Add(control, wxGBPosition(row, col), kOneCell, wxALL, 5);
 }
@@ -44,6 +46,7 @@ wxChoice* NewChoice(wxWindow* parent, const wxSize& size, std::initializer_list<
     auto* choice = new wxChoice(parent, wxID_ANY, wxDefaultPosition, size, texts, 0);
     choice->SetSelection(selection);
     textroom::KeepTextWhole(choice);
+    OpenListWhole(choice);
     return choice;
 }
 
@@ -343,17 +346,25 @@ void BuiltFrame::OnFrameShow(wxShowEvent& event) {
 }
 
 void BuiltFrame::SetSpacing(bool dense) {
+    // The control blocks: 5 px around each control, or, short of room, 5 px
+    // beside it and 3 px between the rows. Their first row is empty; it takes
+    // the grid-bag's empty-cell height (20 px), and none where room is short.
+    // The empty columns keep their width, which spaces the blocks out.
+    for (wxGridBagSizer* grid : {leftControlsGrid, rightControlsGrid}) {
+        for (wxSizerItem* item : grid->GetChildren()) {
+            if (!item->IsWindow()) continue;
+            item->SetFlag((item->GetFlag() & ~wxALL) | (dense ? wxLEFT | wxRIGHT : wxALL));
+            item->SetBorder(FromDIP(5));
+        }
+        grid->SetVGap(dense ? FromDIP(3) : 0);
+        grid->SetEmptyCellSize(FromDIP(wxSize(10, dense ? 0 : 20)));
+    }
+    // The readouts and the screen: 5 px around them, or 2 px.
     const int border = FromDIP(dense ? 2 : 5);
-    for (wxGridBagSizer* grid : {leftControlsGrid, rightControlsGrid, leftReadoutGrid, readoutGrid})
+    for (wxGridBagSizer* grid : {leftReadoutGrid, readoutGrid})
         for (wxSizerItem* item : grid->GetChildren())
             if (item->IsWindow()) item->SetBorder(border);
     screenItem->SetBorder(border);
-    // The control blocks' first row is empty; it takes the grid-bag's
-    // empty-cell height (20 px), and none where room is short. The empty
-    // columns keep their width, which spaces the blocks and readouts out.
-    const wxSize emptyCell = FromDIP(wxSize(10, dense ? 0 : 20));
-    leftControlsGrid->SetEmptyCellSize(emptyCell);
-    rightControlsGrid->SetEmptyCellSize(emptyCell);
 }
 
 void BuiltFrame::SetScreenHeight(int height) {
@@ -381,17 +392,13 @@ bool BuiltFrame::FitToRoom(int room) {
     return changed;
 }
 
-wxRect BuiltFrame::VisibleRect() {
-    return wxRect(GetPosition(), GetSize() + wxSize(0, InnerTitleBarHeight(this)));
-}
+wxRect BuiltFrame::VisibleRect() { return wxRect(GetPosition(), VisibleSize(this)); }
 
 bool BuiltFrame::FitToWorkArea() {
     if (IsIconized() || IsFullScreen()) return false;
     const wxSize client = GetClientSize();
     if (client.x <= 0 || client.y <= 0) return false;
-    // The display the window is on (for a hidden one, the display at its
-    // position), without the desktop's bars and docks.
-    const wxRect area = wxDisplay(this).GetClientArea();
+    const wxRect area = WorkArea(this);
     // Above and below the client area: the menu bar, the window manager's
     // title bar once it is known, or GTK's own one.
     const int around = VisibleRect().height - client.y;

@@ -4,14 +4,19 @@
 # draws the title bar and shadows itself, as on GNOME. A compositor module
 # (weston_probe.so) adds a seat and lets this script resize and close windows
 # as a window manager's resize and close box would.
-#   wayland_test.sh APP LAYOUT_CHECK WESTON_PROBE OUT
+#   wayland_test.sh APP LAYOUT_CHECK WESTON_PROBE OUT [OUTPUT_SIZE]
 # Checks: the main window appears; the minimum size it declares
 # (xdg_toplevel.set_min_size) holds when the compositor asks for 300 x 300,
 # and at that size the screen panel keeps 450 px and the readout row and the
 # controls are whole; the compositor's close request ends the process with
-# status 0.
+# status 0. With an OUTPUT_SIZE (W x H) smaller than the default 1600 x 1000,
+# the window as first shown fits the output below weston's panel, and at its
+# minimum it has a screen panel of 300 to 450 px.
 set -euo pipefail
-APP="$1"; CHECK="$2"; PROBE="$3"; OUT="$4"
+APP="$1"; CHECK="$2"; PROBE="$3"; OUT="$4"; OUTPUT="${5:-1600x1000}"
+output_w="${OUTPUT%x*}"; output_h="${OUTPUT#*x}"
+least=450; name=wayland
+if [ "$OUTPUT" != 1600x1000 ]; then least=300; name="wayland_$OUTPUT"; fi
 source "$(dirname "$0")/lib.sh"
 
 for tool in weston weston-screenshooter; do
@@ -29,11 +34,11 @@ weston_pid=""; pid=""
 cleanup() {
   for p in $pid $weston_pid; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  cp "$work/weston.log" "$OUT/wayland.weston.log" 2>/dev/null || true
+  cp "$work/weston.log" "$OUT/$name.weston.log" 2>/dev/null || true
 }
 trap cleanup EXIT
 
-weston --backend=headless-backend.so --socket=osc-test --width=1600 --height=1000 --use-pixman \
+weston --backend=headless-backend.so --socket=osc-test --width="$output_w" --height="$output_h" --use-pixman \
   --idle-time=0 --debug --no-config --modules="$PROBE" >"$work/weston.log" 2>&1 & weston_pid=$!
 for _ in $(seq 100); do grep -q 'weston_probe: reading' "$work/weston.log" && [ -S "$XDG_RUNTIME_DIR/osc-test" ] && break; sleep 0.1; done
 grep -q 'weston_probe: reading' "$work/weston.log" || { cat "$work/weston.log"; echo "weston did not start"; exit 1; }
@@ -68,6 +73,12 @@ probe close ""  # its close box: the message is dismissed
 line=$(wait_toplevel "Oscilloscope" 20) || { echo "main window did not appear"; exit 1; }
 echo "appeared: $line"
 sleep 1
+read -r _ x y w h _ <<<"$(wait_toplevel "Oscilloscope" 5)"
+echo "$name: shown $w x $h at $x, $y on a $output_w x $output_h output"
+# Where it goes is the compositor's choice (weston's under its 32 px panel,
+# but counting the shadows); it must fit there.
+[ "$w" -le "$output_w" ] && [ "$h" -le $((output_h - 32)) ] \
+  || { echo "the window does not fit the output below weston's panel"; exit 1; }
 grep -q 'xdg_toplevel@[0-9]*\.set_title("Oscilloscope")' "$work/protocol.log" \
   || { echo "not a native Wayland window"; exit 1; }
 
@@ -75,17 +86,17 @@ probe size 300 300
 sleep 1.5
 read -r _ x y w h _ <<<"$(wait_toplevel "Oscilloscope" 5)"
 read -r min_w min_h <<<"$(grep -o 'set_min_size([0-9]*, [0-9]*)' "$work/protocol.log" | tail -n1 | tr -dc '0-9 ')"
-echo "wayland: minimum ${min_w} x ${min_h} (declared); asked 300 x 300, got $w x $h"
+echo "$name: minimum ${min_w} x ${min_h} (declared); asked 300 x 300, got $w x $h"
 grep -q 'configure(300, 300' "$work/protocol.log" || { echo "the compositor's resize did not reach the client"; exit 1; }
 [ "$w" -eq "$min_w" ] && [ "$h" -eq "$min_h" ] || { echo "the window is not at its declared minimum"; exit 1; }
 
 (cd "$work" && weston-screenshooter >/dev/null 2>&1) || { echo "no screenshot"; exit 1; }
 shot=$(ls "$work"/wayland-screenshot*.png | head -n1)
-cp "$shot" "$OUT/wayland.png"
-convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage "$OUT/wayland.ppm"
-report=$("$CHECK" "$OUT/wayland.ppm") || { echo "$report"; echo "no screen panel"; exit 1; }
+cp "$shot" "$OUT/$name.png"
+convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage "$OUT/$name.ppm"
+report=$("$CHECK" "$OUT/$name.ppm") || { echo "$report"; echo "no screen panel"; exit 1; }
 echo "$report"
-check_layout "$w" "$h"
+check_layout "$w" "$h" "$least"
 
 probe close Oscilloscope
 status=0

@@ -351,6 +351,52 @@ TEST(BuiltFrameLayout, ShownWindowHasNoOverlapOrClipping) {
     EXPECT_EQ(f->leftOnOffButton->GetSize(), wxSize(45, 23));
 }
 
+// With less room than the full layout needs, the spacing gets denser first,
+// then the screen yields down to 300 px; the rows never need more than the
+// room (while the screen can yield), and with room enough the layout is the
+// full one again.
+TEST(BuiltFrameLayout, LayoutYieldsToTheRoomInOrder) {
+    FrameHolder<BuiltFrame> f;
+    f->Show();
+    guitest::Pump(100);
+    auto rows = [&] {
+        int height = 0;
+        for (wxSizerItem* item : f->GetSizer()->GetChildren()) height += item->GetMinSizeWithBorder().y;
+        return height;
+    };
+    auto screenHeight = [&] { return f->screenPanel->GetMinSize().y; };
+    const int full = rows();
+    ASSERT_EQ(screenHeight(), 450);
+
+    f->FitToRoom(full - 1);  // denser spacing is enough
+    EXPECT_EQ(screenHeight(), 450);
+    EXPECT_LE(rows(), full - 1);
+    const int dense = rows();
+
+    struct Case {
+        int room;
+        int screen;
+    };
+    for (const Case& c : {Case{dense - 40, 410}, Case{dense - 150, 300}, Case{dense - 400, 300}}) {
+        f->FitToRoom(c.room);
+        EXPECT_EQ(screenHeight(), c.screen) << c.room;
+        EXPECT_EQ(f->screenPanel->GetMaxSize().y, c.screen) << c.room;
+        if (c.screen > 300) EXPECT_EQ(rows(), c.room);
+    }
+    // Laid out at that height, the screen has it, and nothing overlaps.
+    f->FitToRoom(dense - 40);
+    f->SetClientSize(f->GetClientSize().x, dense - 40);
+    guitest::Pump(100);
+    EXPECT_EQ(f->screenPanel->GetSize().y, 410);
+    EXPECT_GT(f->leftVoltReadout->GetRect().y, f->screenPanel->GetRect().GetBottom());
+    EXPECT_LT(f->rightSlopeChoice->GetRect().GetBottom(), f->screenPanel->GetRect().y);
+
+    EXPECT_TRUE(f->FitToRoom(full));
+    EXPECT_EQ(rows(), full);
+    EXPECT_EQ(screenHeight(), 450);
+    EXPECT_FALSE(f->FitToRoom(full + 100));
+}
+
 // Tab goes through each block row by row, left to right, as the controls
 // are seen: the left block first, then the right one.
 TEST(BuiltFrameLayout, TabFollowsTheRowsInBothBlocks) {
@@ -358,17 +404,18 @@ TEST(BuiltFrameLayout, TabFollowsTheRowsInBothBlocks) {
     std::vector<wxWindow*> focusable;
     for (wxWindow* child : f->GetChildren())
         if (child->CanAcceptFocus() && child != f->screenPanel) focusable.push_back(child);
-    const std::vector<wxWindow*> expected = {
-        f->leftVerticalSizeChoice,      f->leftVoltUnitChoice,        f->leftTimeBaseChoice,
-        f->leftTimeUnitChoice,          f->leftThresholdSpin,         f->leftVerticalPositionSpin,
-        f->leftSpectrumButton,          f->leftOnOffButton,           f->leftHorizontalPositionSpin,
-        f->leftSlopeChoice,             f->rightVerticalSizeChoice,   f->rightVoltUnitChoice,
-        f->rightTimeBaseChoice,         f->rightTimeUnitChoice,       f->rightThresholdSpin,
-        f->rightVerticalPositionSpin,   f->rightSpectrumButton,       f->rightOnOffButton,
-        f->rightHorizontalPositionSpin, f->rightSlopeChoice};
+    const std::vector<wxWindow*> expected = {f->leftVerticalSizeChoice,      f->leftVoltUnitChoice,
+                                             f->leftTimeBaseChoice,          f->leftTimeUnitChoice,
+                                             f->leftThresholdSpin,           f->leftVerticalPositionSpin,
+                                             f->leftSpectrumButton,          f->leftOnOffButton,
+                                             f->leftHorizontalPositionSpin,  f->leftSlopeChoice,
+                                             f->rightVerticalSizeChoice,     f->rightVoltUnitChoice,
+                                             f->rightTimeBaseChoice,         f->rightTimeUnitChoice,
+                                             f->rightThresholdSpin,          f->rightVerticalPositionSpin,
+                                             f->rightSpectrumButton,         f->rightOnOffButton,
+                                             f->rightHorizontalPositionSpin, f->rightSlopeChoice};
     ASSERT_EQ(focusable.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(focusable[i], expected[i]) << i;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(focusable[i], expected[i]) << i;
 }
 
 // A readout showing its widest value stays clear of the next caption: the
