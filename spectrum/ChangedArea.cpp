@@ -9,13 +9,12 @@ void ChangedArea::Reset(int newWidth, int newHeight) {
 }
 
 void ChangedArea::Add(const PixelBox& box) {
-    const PixelBox clipped{std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, width),
-                           std::min(box.y1, height)};
+    const PixelBox clipped{std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, width), std::min(box.y1, height)};
     if (clipped.Empty()) return;
     for (int k = clipped.x0 / kStripWidth; k * kStripWidth < clipped.x1; ++k) {
         const int left = k * kStripWidth;
-        strips[static_cast<std::size_t>(k)].Add(PixelBox{std::max(clipped.x0, left), clipped.y0,
-                                                         std::min(clipped.x1, left + kStripWidth), clipped.y1});
+        strips[static_cast<std::size_t>(k)].Add(
+            PixelBox{std::max(clipped.x0, left), clipped.y0, std::min(clipped.x1, left + kStripWidth), clipped.y1});
     }
 }
 

@@ -184,8 +184,7 @@ void SpectrumView::UpdateBars(int bins, double barScale, ChangedArea& changes) {
             const int magnitude = SaturateToPixel(samples[static_cast<std::size_t>(x)]);
             const int y = SaturateToPixel(
                 (static_cast<double>(canvasHeight) - static_cast<double>(magnitude) * barScale) * factor);
-            top = static_cast<int>(
-                std::clamp(static_cast<long long>(y) + weight, 0LL, static_cast<long long>(deviceHeight)));
+            top = std::clamp(y + weight, 0, deviceHeight);  // |y| <= 2^30, weight <= 8: no overflow
         }
         int& old = barTop[static_cast<std::size_t>(x)];
         if (top == old) continue;

@@ -176,10 +176,9 @@ TEST(SineGenerator, RequestsReturnTheCutOfTheWholeBlock) {
         double threshold;
     };
     const Case cases[] = {
-        {1234.0f, 0.0, 96, 0.0},      {1234.0f, 0.001, 0, 0.3},    {1234.0f, 0.0, 16384, 0.0},
-        {1234.0f, 0.02, 0, -0.2},     {1234.0f, 0.5, 0, 0.0},      {1234.0f, 0.0, 64000, 0.0},
-        {1234.0f, 0.0, 70000, 0.0},   {50.0f, 0.0, 100, 0.0},      {50.0f, 0.1, 0, 0.5},
-        {50.0f, 0.001, 0, 0.9},       {50.0f, 0.0, 0, 0.0},        {50.0f, 0.0, -5, 0.0},
+        {1234.0f, 0.0, 96, 0.0}, {1234.0f, 0.001, 0, 0.3},   {1234.0f, 0.0, 16384, 0.0}, {1234.0f, 0.02, 0, -0.2},
+        {1234.0f, 0.5, 0, 0.0},  {1234.0f, 0.0, 64000, 0.0}, {1234.0f, 0.0, 70000, 0.0}, {50.0f, 0.0, 100, 0.0},
+        {50.0f, 0.1, 0, 0.5},    {50.0f, 0.001, 0, 0.9},     {50.0f, 0.0, 0, 0.0},       {50.0f, 0.0, -5, 0.0},
     };
     SinusoidalSignalGenerator sine;
     SinusoidalSignalGenerator whole;  // refilled whole before each cut
@@ -196,8 +195,8 @@ TEST(SineGenerator, RequestsReturnTheCutOfTheWholeBlock) {
         } else {
             DataRequest request(c.timeBase, c.threshold);
             got = ReadAndRelease(sine.GetSamples(&request));
-            expected = ReadAndRelease(
-                whole.buffer->GetBufferWithLoopSize(static_cast<int>(c.timeBase * 96000.0), static_cast<float>(c.threshold)));
+            expected = ReadAndRelease(whole.buffer->GetBufferWithLoopSize(static_cast<int>(c.timeBase * 96000.0),
+                                                                          static_cast<float>(c.threshold)));
         }
         EXPECT_EQ(got, expected) << c.frequency << " Hz, " << c.timeBase << " s, " << c.count;
     }

@@ -300,7 +300,8 @@ TEST_F(SpectrumViewTest, PictureDrawnByItsChangesEqualsOneDrawnWhole) {
         for (double& v : block) v = noise(random);
         for (const auto& tone : tones) {
             const double magnitude = std::uniform_real_distribution<double>(0.0, 3.0 * kHeight)(random);
-            for (int m = 0; m < kBlock; ++m) block[static_cast<std::size_t>(m)] += magnitude * tone[static_cast<std::size_t>(m)];
+            for (int m = 0; m < kBlock; ++m)
+                block[static_cast<std::size_t>(m)] += magnitude * tone[static_cast<std::size_t>(m)];
         }
         view.scale.store(scales[step % 4]);
         provider.next = block;
