@@ -318,8 +318,7 @@ void WorkingFrame::OnScreenLeave(wxMouseEvent&) {
 }
 
 void WorkingFrame::OnScreenMotion(wxMouseEvent&) {
-    const wxPoint position =
-        windowscale::LogicalPoint(*screenPanel, screenPanel->ScreenToClient(wxGetMousePosition()));
+    const wxPoint position = windowscale::LogicalPoint(*screenPanel, screenPanel->ScreenToClient(wxGetMousePosition()));
     UpdateReadouts(position.x, position.y);
 }
 

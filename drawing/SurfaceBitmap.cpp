@@ -35,8 +35,8 @@ constexpr int RowStride(int width) { return (width + 3) / 4 * 4; }
 // copy's device scale, so at the window's own scale cairo maps its pixels 1:1
 // onto the display's, without filtering (GTK's scales are whole numbers, so
 // the bands' edges fall on device pixels).
-void PaintMask(cairo_t* cr, std::uint8_t* pixels, int width, int stride, int firstRow, int endRow,
-               double devicePerUnit, const wxRect& block) {
+void PaintMask(cairo_t* cr, std::uint8_t* pixels, int width, int stride, int firstRow, int endRow, double devicePerUnit,
+               const wxRect& block) {
     // In bands of at most kBandRows rows: cairo hands each mask to the X
     // server through a shared-memory pool that grows to the largest upload
     // and stays that large (a whole 1600 x 880 picture: 1.4 MB more resident).
@@ -46,9 +46,9 @@ void PaintMask(cairo_t* cr, std::uint8_t* pixels, int width, int stride, int fir
     cairo_clip(cr);
     for (int top = firstRow; top < endRow; top += kBandRows) {
         const int rows = std::min(kBandRows, endRow - top);
-        cairo_surface_t* mask =
-            cairo_image_surface_create_for_data(pixels + static_cast<std::size_t>(top) * static_cast<std::size_t>(stride),
-                                                CAIRO_FORMAT_A8, width, rows, stride);
+        cairo_surface_t* mask = cairo_image_surface_create_for_data(
+            pixels + static_cast<std::size_t>(top) * static_cast<std::size_t>(stride), CAIRO_FORMAT_A8, width, rows,
+            stride);
         cairo_surface_set_device_scale(mask, devicePerUnit, devicePerUnit);
         cairo_save(cr);
         cairo_rectangle(cr, block.x, top / devicePerUnit, block.width, rows / devicePerUnit);
@@ -160,9 +160,7 @@ void SurfaceBitmap::CopyRows(const PixelSurface& surface, int firstRow, int endR
     }
 }
 
-void SurfaceBitmap::Paint(wxDC& dc, double devicePerUnit) {
-    Paint(dc, wxRect(0, 0, width, height), devicePerUnit);
-}
+void SurfaceBitmap::Paint(wxDC& dc, double devicePerUnit) { Paint(dc, wxRect(0, 0, width, height), devicePerUnit); }
 
 wxRect SurfaceBitmap::Covered(const wxRect& area, double devicePerUnit) const {
     if (!copied || !(devicePerUnit > 0.0)) return wxRect();

@@ -137,8 +137,7 @@ void SpectrumFrame::OnCanvasLeftDown(wxMouseEvent&) { SetRunning(!running.load()
 void SpectrumFrame::OnCanvasMotion(wxMouseEvent&) {
     // The pointer's position now, which may already lie outside the panel or
     // beyond the canvases; such columns leave the readout as it is.
-    const wxPoint position =
-        windowscale::LogicalPoint(*canvasPanel, canvasPanel->ScreenToClient(wxGetMousePosition()));
+    const wxPoint position = windowscale::LogicalPoint(*canvasPanel, canvasPanel->ScreenToClient(wxGetMousePosition()));
     std::string text;
     if (!view.ReadoutAt(position.x, text)) return;
     readoutString = wxString::FromUTF8(text.c_str());

@@ -224,7 +224,7 @@ TEST(PixelSurface, WidePenDrawsSideBySideAlongTheMinorAxis) {
         std::vector<std::pair<int, int>> green;  // every pixel drawn
     };
     const Case cases[] = {
-        {1, 1, 1, 3, {{1, 1}, {2, 1}, {1, 2}, {2, 2}}},          // a dot: the 2 x 2 block
+        {1, 1, 1, 3, {{1, 1}, {2, 1}, {1, 2}, {2, 2}}},                  // a dot: the 2 x 2 block
         {0, 4, 3, 4, {{0, 4}, {1, 4}, {2, 4}, {0, 5}, {1, 5}, {2, 5}}},  // horizontal: thick downwards
         {6, 3, 6, 0, {{6, 3}, {7, 3}, {6, 2}, {7, 2}, {6, 1}, {7, 1}}},  // vertical upwards: thick to the right
         {0, 0, 4, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 2}}},  // shallow
