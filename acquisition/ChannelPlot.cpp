@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-ChannelPlot::ChannelPlot(int panelWidth, int panelHeight, int maxWidth, int maxHeight)
+ChannelPlot::ChannelPlot(int panelWidth, int panelHeight, int maxWidth, int maxHeight, PixelScale initialScale)
     : width(panelWidth),
       height(panelHeight),
       bitmapWidth(maxWidth),
@@ -12,27 +12,60 @@ ChannelPlot::ChannelPlot(int panelWidth, int panelHeight, int maxWidth, int maxH
       threshold(0.001),
       verticalSize(0.05),
       enabled(false),
+      wantedScale(PixelScale::Of(initialScale.factor).factor),
+      scale(PixelScale::Of(initialScale.factor)),
+      bitmapHeight(std::max(panelHeight, maxHeight)),
       workDC(&ownWork) {
-    const int canvasHeight = std::max(panelHeight, maxHeight);
     for (PixelSurface* canvas : {&ownWork, &gridDC, &viewDC}) {
         canvas->SetPen(PixelSurface::kGreen);
         canvas->SetBackground(PixelSurface::kBlack);
-        canvas->Resize(bitmapWidth, canvasHeight);
+    }
+    BuildCanvases();
+    ownWork.Blit(0, 0, scale.ToDevice(panelWidth), scale.ToDevice(panelHeight), gridDC, 0, 0);
+    // The view shows the graticule until the first frame arrives.
+    viewDC.Blit(0, 0, gridDC.Width(), gridDC.Height(), gridDC, 0, 0);
+}
+
+void ChannelPlot::BuildCanvases() {
+    const int deviceWidth = scale.ToDevice(bitmapWidth), deviceHeight = scale.ToDevice(bitmapHeight);
+    for (PixelSurface* canvas : {&ownWork, &gridDC, &viewDC}) {
+        if (canvas == &ownWork && workDC != &ownWork) continue;  // given up for the shared one
+        canvas->SetPenWidth(scale.Weight());
+        canvas->Resize(deviceWidth, deviceHeight);
     }
     DrawGrid();
-    ownWork.Blit(0, 0, panelWidth, panelHeight, gridDC, 0, 0);
-    // The view shows the graticule until the first frame arrives.
-    viewDC.Blit(0, 0, bitmapWidth, canvasHeight, gridDC, 0, 0);
 }
 
 void ChannelPlot::DrawGrid() {
     gridDC.Clear();
     // A dot every 5 pixels along lines every 50 pixels, both directions. Both
     // loops run up to the bitmap width; dots below the height are clipped.
+    // Logical pixels: a dot is the block of device pixels of one logical
+    // pixel, as wide as the grid canvas's pen.
+    const int dot = gridDC.PenWidth();
     for (int x = 0; x < bitmapWidth; x += 5)
-        for (int y = 0; y < bitmapWidth; y += 50) gridDC.DrawLine(x, y, x, y + 1);
+        for (int y = 0; y < bitmapWidth; y += 50)
+            gridDC.DrawLine(scale.ToDevice(x), scale.ToDevice(y), scale.ToDevice(x), scale.ToDevice(y) + dot);
     for (int y = 0; y < bitmapWidth; y += 5)
-        for (int x = 0; x < bitmapWidth; x += 50) gridDC.DrawLine(x, y, x, y + 1);
+        for (int x = 0; x < bitmapWidth; x += 50)
+            gridDC.DrawLine(scale.ToDevice(x), scale.ToDevice(y), scale.ToDevice(x), scale.ToDevice(y) + dot);
+}
+
+bool ChannelPlot::ApplyWantedScale() {
+    const PixelScale wanted = PixelScale::Of(wantedScale.load());
+    if (wanted == scale) return false;
+    // The grid and work canvases are the worker's own; the view is shared
+    // with the paint handler, which reads `scale` with it.
+    std::lock_guard<std::mutex> lock(canvasLock);
+    scale = wanted;
+    BuildCanvases();
+    workDC->Blit(0, 0, gridDC.Width(), gridDC.Height(), gridDC, 0, 0);
+    viewDC.Blit(0, 0, gridDC.Width(), gridDC.Height(), gridDC, 0, 0);
+    const PixelBox whole{0, 0, viewDC.Width(), viewDC.Height()};
+    refreshBox = whole;
+    copyBox = whole;
+    ++frameNumber;
+    return true;
 }
 
 void ChannelPlot::ShareWorkCanvas(ChannelPlot& source) {

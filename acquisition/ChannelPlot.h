@@ -4,12 +4,17 @@
 // `viewDC` under `canvasLock`; the acquisition worker reads the settings, draws
 // on the work canvas and copies the finished frame to `viewDC` under
 // `canvasLock`. Only the worker touches the work canvas after construction.
+//
+// Sizes and settings are in logical pixels (drawing/PixelScale.h); the
+// canvases are in device pixels, `scale` times the logical size, so that the
+// screen is as sharp as the display.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <mutex>
 
+#include "drawing/PixelScale.h"
 #include "drawing/PixelSurface.h"
 
 class ChannelPlot {
@@ -17,8 +22,9 @@ public:
     // `width` x `height`: the drawing panel's current size; `maxWidth` x
     // `maxHeight`: the largest it takes (the height the layout gives it where
     // the display has room; -1: `height`), which sizes the canvases for the
-    // program's lifetime.
-    ChannelPlot(int width, int height, int maxWidth, int maxHeight = -1);
+    // program's lifetime. All in logical pixels; `initialScale`: device
+    // pixels per logical pixel of the canvases.
+    ChannelPlot(int width, int height, int maxWidth, int maxHeight = -1, PixelScale initialScale = PixelScale{});
     ChannelPlot(const ChannelPlot&) = delete;
     ChannelPlot& operator=(const ChannelPlot&) = delete;
 
@@ -31,6 +37,13 @@ public:
     // position, so a new panel size keeps the line where the control says.
     void SetVerticalPosition(int pixelsUp);
     void SetSize(int panelWidth, int panelHeight);
+
+    // Worker thread, before a frame: when `wantedScale` differs from
+    // `scale`, rebuilds the canvases at the wanted scale (the same logical
+    // size), redraws the graticule and publishes it as the view; returns
+    // true then. Only the plot whose canvases show the screen (the left one)
+    // is rescaled; both traces are drawn at its scale.
+    bool ApplyWantedScale();
 
     // Asks the GUI thread to repaint the panel. Set by the window before the
     // worker starts; called on the worker thread.
@@ -46,6 +59,15 @@ public:
     std::atomic<double> threshold;     // volts
     std::atomic<double> verticalSize;  // volts drawn half the height from the zero line
     std::atomic<bool> enabled;
+    // The display's device pixels per logical pixel, as the GUI thread last
+    // saw it; the worker follows it at its next frame (ApplyWantedScale).
+    std::atomic<double> wantedScale;
+    // The canvases' scale: written by the worker under canvasLock (the
+    // constructor before the worker starts), so the worker reads it freely
+    // and the GUI thread under canvasLock.
+    PixelScale scale;
+    // Logical height of the canvases: the panel's largest height.
+    const int bitmapHeight;
 
     PixelSurface* workDC;  // own canvas, or the left plot's after ShareWorkCanvas
     PixelSurface gridDC;
@@ -56,9 +78,13 @@ public:
     // repeats it exactly), in canvas pixels, since the GUI thread last took
     // each box (under canvasLock): the part of the panel to refresh, and the
     // part the paint copy must take again.
+    // Device pixels, as the canvases.
     PixelBox refreshBox;
     PixelBox copyBox;
 
 private:
+    // Sizes the canvases at `scale` and draws the graticule on the grid.
+    void BuildCanvases();
+
     PixelSurface ownWork;
 };

@@ -19,13 +19,17 @@ struct TraceGeometry {
     PixelSurface* canvas;
 };
 
-TraceGeometry Geometry(ChannelPlot* plot, int width, std::size_t n, float lead) {
+// The settings are in logical pixels; the points come out in the canvas's
+// device pixels, `scale` times as many (at scale 1 the products below are
+// exact, so the pixels are the logical ones).
+TraceGeometry Geometry(ChannelPlot* plot, int width, std::size_t n, float lead, PixelScale scale) {
     const int halfHeight = plot->height.load() / 2;
+    const float factor = static_cast<float>(scale.factor);
     TraceGeometry g;
-    g.xStep = static_cast<float>(width) / static_cast<float>(n);
-    g.yScale = static_cast<float>(static_cast<double>(halfHeight) / plot->verticalSize.load());
-    g.centerY = static_cast<float>(plot->centerY.load());
-    g.offsetX = static_cast<float>(plot->offsetX.load());
+    g.xStep = static_cast<float>(width) / static_cast<float>(n) * factor;
+    g.yScale = static_cast<float>(static_cast<double>(halfHeight) / plot->verticalSize.load()) * factor;
+    g.centerY = static_cast<float>(plot->centerY.load()) * factor;
+    g.offsetX = static_cast<float>(plot->offsetX.load()) * factor;
     // A lead outside [0, 1) (or NaN) would only come from a faulty block.
     g.lead = lead > 0.0f && lead < 1.0f ? lead : 0.0f;
     g.canvas = plot->workDC;
@@ -157,6 +161,9 @@ TraceRenderer::TraceRenderer(ChannelPlot* left, ChannelPlot* right) : leftPlot(l
 
 void TraceRenderer::Render(std::vector<float> left, std::vector<float> right, TracePlacement leftAt,
                            TracePlacement rightAt) {
+    // A new display scale rebuilds the canvases first (the left plot's are
+    // the screen's).
+    leftPlot->ApplyWantedScale();
     // The work canvas holds the frame before last: only its traces' pixels
     // need the graticule back.
     leftPlot->workDC->RestoreFrom(leftPlot->gridDC);
@@ -200,7 +207,7 @@ void TraceRenderer::Render(std::vector<float> left, std::vector<float> right, Tr
 void TraceRenderer::DrawTrace(ChannelPlot* plot, std::vector<float> samples, TracePlacement at) {
     const std::size_t n = samples.size();
     if (n < 2) return;  // fewer than two samples draw nothing
-    const TraceGeometry g = Geometry(plot, plot->width.load(), n, at.lead);
+    const TraceGeometry g = Geometry(plot, plot->width.load(), n, at.lead, leftPlot->scale);
     TraceDrawing trace(g, samples, at);
     for (std::size_t first = 0; first < n; first += kChunk) trace.Chunk(first);
 }
@@ -211,8 +218,8 @@ void TraceRenderer::DrawBothTraces(std::vector<float> left, std::vector<float> r
     if (n < 2 || right.size() != n) return;
     // Both traces step across the left plot's width.
     const int width = leftPlot->width.load();
-    const TraceGeometry gl = Geometry(leftPlot, width, n, leftAt.lead);
-    const TraceGeometry gr = Geometry(rightPlot, width, n, rightAt.lead);
+    const TraceGeometry gl = Geometry(leftPlot, width, n, leftAt.lead, leftPlot->scale);
+    const TraceGeometry gr = Geometry(rightPlot, width, n, rightAt.lead, leftPlot->scale);
     // Each channel keeps its own chain across the chunks. Both draw green,
     // so on the shared canvas their order makes no difference.
     TraceDrawing leftTrace(gl, left, leftAt), rightTrace(gr, right, rightAt);

@@ -51,8 +51,8 @@ wxChoice* NewChoice(wxWindow* parent, const wxSize& size, std::initializer_list<
 }
 
 wxSpinCtrl* NewSpin(wxWindow* parent, int min, int max, int initial) {
-    auto* spin = new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(100, -1), wxSP_ARROW_KEYS,
-                                min, max, initial);
+    auto* spin = new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, parent->FromDIP(wxSize(100, -1)),
+                                wxSP_ARROW_KEYS, min, max, initial);
     // GTK's spin buttons put both arrows beside the digits: wider than 100.
     textroom::KeepTextWhole(spin);
     return spin;

@@ -12,6 +12,7 @@
 #include "acquisition/AcquisitionController.h"
 #include "acquisition/ChannelPlot.h"
 #include "acquisition/EngineReady.h"
+#include "drawing/WindowScale.h"
 #include "generators/ApplySavedChoice.h"
 #include "generators/SignalSourceFormLogic.h"
 #include "kelvaro/Kelvaro.h"
@@ -76,7 +77,8 @@ void ToggleTrace(ChannelPlot* plot, wxButton* button) {
 }  // namespace
 
 WorkingFrame::WorkingFrame()
-    : BuiltFrame(nullptr, wxID_ANY, "Oscilloscope", wxDefaultPosition, wxSize(1010, 725),
+    // Logical pixels (the window does not exist yet: the primary display's).
+    : BuiltFrame(nullptr, wxID_ANY, "Oscilloscope", wxDefaultPosition, wxWindow::FromDIP(wxSize(1010, 725), nullptr),
                  wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
       exitProcess([](int status) { std::exit(status); }),
       abandonProcess([](int status) { std::_Exit(status); }),
@@ -97,12 +99,15 @@ WorkingFrame::WorkingFrame()
     Initialize();  // the first result is not looked at
     leftTimeInMs = rightTimeInMs = leftVoltsInMv = rightVoltsInMv = 1;
 
-    const wxSize panelSize = screenPanel->GetSize();
-    const int maxWidth = screenPanel->GetMaxSize().GetWidth();
+    // The plots work in logical pixels; the screen's canvases are drawn at
+    // the display's scale (the left plot's, which holds the screen).
+    const wxSize panelSize = windowscale::LogicalSize(*screenPanel);
+    const int maxWidth = screenPanel->ToDIP(screenPanel->GetMaxSize()).GetWidth();
     // The canvases hold the full height, whatever the panel has on this
     // display: the window may move to a larger one.
-    const int maxHeight = FullScreenHeight();
-    leftPlot = std::make_unique<ChannelPlot>(panelSize.GetWidth(), panelSize.GetHeight(), maxWidth, maxHeight);
+    const int maxHeight = screenPanel->ToDIP(FullScreenHeight());
+    leftPlot = std::make_unique<ChannelPlot>(panelSize.GetWidth(), panelSize.GetHeight(), maxWidth, maxHeight,
+                                             windowscale::DrawingScale(*screenPanel));
     rightPlot = std::make_unique<ChannelPlot>(panelSize.GetWidth(), panelSize.GetHeight(), maxWidth, maxHeight);
 
     engineReady = Initialize();
@@ -128,6 +133,17 @@ WorkingFrame::WorkingFrame()
     // sends a click; the mouse never does, as its press is consumed.
     leftOnOffButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleTrace(leftPlot.get(), leftOnOffButton); });
     rightOnOffButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleTrace(rightPlot.get(), rightOnOffButton); });
+    // Moved to a monitor of another scale (or the desktop's scale changed):
+    // the next frame is drawn at the new one. Paints check it too, since not
+    // every platform sends the event.
+    Bind(wxEVT_DPI_CHANGED, [this](wxDPIChangedEvent& event) {
+        FollowDisplayScale();
+        event.Skip();
+    });
+}
+
+void WorkingFrame::FollowDisplayScale() {
+    if (leftPlot != nullptr) leftPlot->wantedScale = windowscale::DrawingScale(*screenPanel).factor;
 }
 
 WorkingFrame::~WorkingFrame() {
@@ -164,7 +180,13 @@ void WorkingFrame::RequestRepaint() {
             box = leftPlot->refreshBox;
             leftPlot->refreshBox = PixelBox{};
         }
-        if (!box.Empty()) screenPanel->RefreshRect(wxRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0), false);
+        if (box.Empty()) return;
+        PixelScale scale;
+        {
+            std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
+            scale = leftPlot->scale;
+        }
+        screenPanel->RefreshRect(windowscale::WindowRect(box, windowscale::DevicePerUnit(*screenPanel, scale)), false);
     });
 }
 
@@ -296,7 +318,7 @@ void WorkingFrame::OnScreenLeave(wxMouseEvent&) {
 }
 
 void WorkingFrame::OnScreenMotion(wxMouseEvent&) {
-    const wxPoint position = screenPanel->ScreenToClient(wxGetMousePosition());
+    const wxPoint position = windowscale::LogicalPoint(*screenPanel, screenPanel->ScreenToClient(wxGetMousePosition()));
     UpdateReadouts(position.x, position.y);
 }
 
@@ -317,21 +339,25 @@ void WorkingFrame::UpdateReadouts(int x, int y) {
 void WorkingFrame::OnScreenPaint(wxPaintEvent&) {
     const int width = leftPlot != nullptr ? leftPlot->width.load() : 0;
     const int height = leftPlot != nullptr ? leftPlot->height.load() : 0;
+    PixelScale scale;
     if (width > 0 && height > 0) {
+        FollowDisplayScale();
         std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
         // The copy differs from the view only in the rows that changed since
-        // it was taken (all of it after a new size).
+        // it was taken (all of it after a new size); both in device pixels.
+        scale = leftPlot->scale;
         const PixelBox& changed = leftPlot->copyBox;
-        screen.Update(leftPlot->viewDC, width, height, leftPlot->frameNumber, changed.y0, changed.y1);
+        screen.Update(leftPlot->viewDC, scale.ToDevice(width), scale.ToDevice(height), leftPlot->frameNumber,
+                      changed.y0, changed.y1);
         leftPlot->copyBox = PixelBox{};
     }
-    screen.PaintWindow(*screenPanel);
+    screen.PaintWindow(*screenPanel, windowscale::DevicePerUnit(*screenPanel, scale));
 }
 
 void WorkingFrame::OnScreenSize(wxSizeEvent&) {
     if (leftPlot == nullptr || rightPlot == nullptr) return;
     // Each plot recomputes its zero line from its kept vertical position.
-    const wxSize size = screenPanel->GetSize();
+    const wxSize size = windowscale::LogicalSize(*screenPanel);
     leftPlot->SetSize(size.GetWidth(), size.GetHeight());
     rightPlot->SetSize(size.GetWidth(), size.GetHeight());
 }

@@ -91,6 +91,9 @@ public:
     void UpdateReadouts(int x, int y);
 
 private:
+    // GUI thread: asks the acquisition worker to draw the screen at the
+    // display's current scale (it does at its next frame when that changed).
+    void FollowDisplayScale();
     // Asks for a repaint from any thread; at most one request is pending.
     void RequestRepaint();
 

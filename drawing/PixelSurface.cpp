@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 // Line arithmetic beyond this box is clipped first, so products of two
@@ -46,6 +47,23 @@ void PixelSurface::Set(int x, int y, std::uint32_t rgb) {
 }
 
 void PixelSurface::DrawLine(int x0, int y0, int x1, int y1) {
+    if (penWidth == 1) {
+        DrawThinLine(x0, y0, x1, y1);
+        return;
+    }
+    // Side by side along the minor axis; a shifted coordinate saturates at
+    // the int range (far beyond any surface).
+    const bool xMajor = std::llabs(static_cast<long long>(x1) - x0) >= std::llabs(static_cast<long long>(y1) - y0);
+    const auto shift = [](int v, int k) { return v > std::numeric_limits<int>::max() - k ? v : v + k; };
+    for (int k = 0; k < penWidth; ++k) {
+        if (xMajor)
+            DrawThinLine(x0, shift(y0, k), x1, shift(y1, k));
+        else
+            DrawThinLine(shift(x0, k), y0, shift(x1, k), y1);
+    }
+}
+
+void PixelSurface::DrawThinLine(int x0, int y0, int x1, int y1) {
     if (x0 == x1 && y0 == y1) return;  // the end point is never drawn
     pristine = false;
     ++version;

@@ -85,16 +85,24 @@ public:
     // Colours as 0xRRGGBB: black is black, any other colour draws green.
     void SetPen(std::uint32_t rgb) { pen = Ink(rgb); }
     void SetBackground(std::uint32_t rgb) { background = Ink(rgb); }
+    // Pen width in pixels (at least 1; 1 unless set): a line drawn with a
+    // wider pen is that many one-pixel lines side by side, offset by 0, 1, ...
+    // pixels along its minor axis (down for a line more horizontal than
+    // vertical, right otherwise). A picture drawn at s device pixels per
+    // logical pixel draws with a pen s pixels wide (drawing/PixelScale.h).
+    void SetPenWidth(int pixels) { penWidth = std::max(1, pixels); }
+    int PenWidth() const { return penWidth; }
     void Clear();
 
     // Pixel (x, y) as 0xRRGGBB (kBlack or kGreen); black outside the surface.
     std::uint32_t At(int x, int y) const;
     void Set(int x, int y, std::uint32_t rgb);
 
-    // One-pixel line in the pen colour from (x0, y0) towards (x1, y1): the
-    // start point is drawn, the end point is not (so (x, y)-(x, y + 1) marks
-    // exactly (x, y)); no antialiasing; clipped to the surface. Any int
-    // coordinates are safe: far-away end points cost no more than the
+    // Line in the pen colour from (x0, y0) towards (x1, y1): the start point
+    // is drawn, the end point is not (so with a one-pixel pen (x, y)-(x, y + 1)
+    // marks exactly (x, y), and with a pen w pixels wide (x, y)-(x, y + w)
+    // the w x w block from there); no antialiasing; clipped to the surface.
+    // Any int coordinates are safe: far-away end points cost no more than the
     // surface's own size.
     void DrawLine(int x0, int y0, int x1, int y1);
 
@@ -135,6 +143,7 @@ public:
     static std::uint8_t Ink(std::uint32_t rgb) { return rgb == kBlack ? kOff : kOn; }
 
 private:
+    void DrawThinLine(int x0, int y0, int x1, int y1);
     void DrawClippedLine(long long x0, long long y0, long long x1, long long y1);
     // Something other than DrawLine or Set changed the pixels.
     void Changed() {
@@ -152,6 +161,7 @@ private:
     int width = 0;
     int height = 0;
     std::uint8_t pen = kOn;
+    int penWidth = 1;
     std::uint8_t background = kOff;
     std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> pixels;
     // Every pixel is kOff (nothing but black was ever put here since the

@@ -4,6 +4,7 @@
 #include <wx/image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 // Platform-specific painting of the one-byte-per-pixel copy:
@@ -28,29 +29,38 @@ namespace {
 constexpr int RowStride(int width) { return (width + 3) / 4 * 4; }
 
 #ifdef SURFACE_PAINT_CAIRO
-// Rows `block` of a copy whose first painted row starts at `first`: a black
-// fill, then green through the bytes as an A8 mask (kOn, 0xFF, is full
-// coverage: exactly green; kOff leaves the black).
-void PaintMask(cairo_t* cr, std::uint8_t* first, int width, int stride, const wxRect& block) {
+// Rows [firstRow, endRow) of a copy, shown in `block` (window coordinates):
+// a black fill, then green through the bytes as an A8 mask (kOn, 0xFF, is
+// full coverage: exactly green; kOff leaves the black). The mask carries the
+// copy's device scale, so at the window's own scale cairo maps its pixels 1:1
+// onto the display's, without filtering (GTK's scales are whole numbers, so
+// the bands' edges fall on device pixels).
+void PaintMask(cairo_t* cr, std::uint8_t* pixels, int width, int stride, int firstRow, int endRow, double devicePerUnit,
+               const wxRect& block) {
     // In bands of at most kBandRows rows: cairo hands each mask to the X
     // server through a shared-memory pool that grows to the largest upload
     // and stays that large (a whole 1600 x 880 picture: 1.4 MB more resident).
     constexpr int kBandRows = 64;
-    for (int top = 0; top < block.height; top += kBandRows) {
-        const int rows = std::min(kBandRows, block.height - top);
+    cairo_save(cr);
+    cairo_rectangle(cr, block.x, block.y, block.width, block.height);
+    cairo_clip(cr);
+    for (int top = firstRow; top < endRow; top += kBandRows) {
+        const int rows = std::min(kBandRows, endRow - top);
         cairo_surface_t* mask = cairo_image_surface_create_for_data(
-            first + static_cast<std::size_t>(top) * static_cast<std::size_t>(stride), CAIRO_FORMAT_A8, width, rows,
+            pixels + static_cast<std::size_t>(top) * static_cast<std::size_t>(stride), CAIRO_FORMAT_A8, width, rows,
             stride);
+        cairo_surface_set_device_scale(mask, devicePerUnit, devicePerUnit);
         cairo_save(cr);
-        cairo_rectangle(cr, block.x, block.y + top, block.width, rows);
+        cairo_rectangle(cr, block.x, top / devicePerUnit, block.width, rows / devicePerUnit);
         cairo_clip(cr);
         cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
         cairo_paint(cr);
         cairo_set_source_rgb(cr, 0.0, 1.0, 0.0);
-        cairo_mask_surface(cr, mask, 0, block.y + top);
+        cairo_mask_surface(cr, mask, 0, top / devicePerUnit);
         cairo_restore(cr);
         cairo_surface_destroy(mask);
     }
+    cairo_restore(cr);
 }
 #endif
 }  // namespace
@@ -150,41 +160,52 @@ void SurfaceBitmap::CopyRows(const PixelSurface& surface, int firstRow, int endR
     }
 }
 
-void SurfaceBitmap::Paint(wxDC& dc) { Paint(dc, wxRect(0, 0, width, height)); }
+void SurfaceBitmap::Paint(wxDC& dc, double devicePerUnit) { Paint(dc, wxRect(0, 0, width, height), devicePerUnit); }
 
-wxRect SurfaceBitmap::Covered(const wxRect& area) const {
-    if (!copied) return wxRect();
-    return area.Intersect(wxRect(0, 0, width, height));
+wxRect SurfaceBitmap::Covered(const wxRect& area, double devicePerUnit) const {
+    if (!copied || !(devicePerUnit > 0.0)) return wxRect();
+    const int coveredWidth = static_cast<int>(std::ceil(width / devicePerUnit));
+    const int coveredHeight = static_cast<int>(std::ceil(height / devicePerUnit));
+    return area.Intersect(wxRect(0, 0, coveredWidth, coveredHeight));
 }
 
-void SurfaceBitmap::PaintWindow(wxWindow& window) {
-    const wxRect block = Covered(window.GetUpdateRegion().GetBox());
+void SurfaceBitmap::RowsOf(const wxRect& block, double devicePerUnit, int& first, int& end) const {
+    first = std::clamp(static_cast<int>(std::floor(block.y * devicePerUnit)), 0, height);
+    end = std::clamp(static_cast<int>(std::ceil((block.y + block.height) * devicePerUnit)), first, height);
+}
+
+void SurfaceBitmap::PaintWindow(wxWindow& window, double devicePerUnit) {
+    const wxRect block = Covered(window.GetUpdateRegion().GetBox(), devicePerUnit);
 #ifdef SURFACE_PAINT_CAIRO
     // The paint context GTK hands to the draw signal, which a wxPaintDC
     // would wrap; it is clipped to the update region already.
     if (cairo_t* cr = window.GTKPaintContext()) {
         if (block.IsEmpty()) return;
         if (cairo_format_stride_for_width(CAIRO_FORMAT_A8, width) == stride) {
-            PaintMask(cr, pixels.data() + static_cast<std::size_t>(block.y) * static_cast<std::size_t>(stride), width,
-                      stride, block);
+            int first = 0, end = 0;
+            RowsOf(block, devicePerUnit, first, end);
+            if (first < end) PaintMask(cr, pixels.data(), width, stride, first, end, devicePerUnit, block);
             return;
         }
     }
 #endif
     wxPaintDC dc(&window);
-    if (!block.IsEmpty()) Paint(dc, block);
+    if (!block.IsEmpty()) Paint(dc, block, devicePerUnit);
 }
 
-void SurfaceBitmap::Paint(wxDC& dc, const wxRect& area) {
-    const wxRect block = Covered(area);
+void SurfaceBitmap::Paint(wxDC& dc, const wxRect& area, double devicePerUnit) {
+    const wxRect block = Covered(area, devicePerUnit);
     if (block.IsEmpty()) return;
-    // Whole rows from block.y: the first byte of the painted part of the copy.
-    std::uint8_t* const first = pixels.data() + static_cast<std::size_t>(block.y) * static_cast<std::size_t>(stride);
+    // Whole rows of the copy from the block's first: [firstRow, endRow).
+    int firstRow = 0, endRow = 0;
+    RowsOf(block, devicePerUnit, firstRow, endRow);
+    if (firstRow >= endRow) return;
+    std::uint8_t* const first = pixels.data() + static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(stride);
 #ifdef SURFACE_PAINT_CAIRO
     wxGraphicsContext* context = dc.GetGraphicsContext();
     auto* cr = context != nullptr ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
     if (cr != nullptr && cairo_format_stride_for_width(CAIRO_FORMAT_A8, width) == stride) {
-        PaintMask(cr, first, width, stride, block);
+        PaintMask(cr, pixels.data(), width, stride, firstRow, endRow, devicePerUnit, block);
         return;
     }
 #endif
@@ -194,22 +215,27 @@ void SurfaceBitmap::Paint(wxDC& dc, const wxRect& area) {
             BITMAPINFOHEADER header;
             RGBQUAD colours[256];
         } info{};
+        const int rows = endRow - firstRow;
         info.header.biSize = sizeof(BITMAPINFOHEADER);
         info.header.biWidth = width;
-        info.header.biHeight = -block.height;  // negative: rows run top-down
+        info.header.biHeight = -rows;  // negative: rows run top-down
         info.header.biPlanes = 1;
         info.header.biBitCount = 8;
         info.header.biCompression = BI_RGB;
         info.header.biClrUsed = 256;
         info.colours[PixelSurface::kOn].rgbGreen = 0xFF;  // every other entry black
-        // The DIB is exactly the painted rows, copied whole at their own size.
-        StretchDIBits(hdc, 0, block.y, width, block.height, 0, 0, width, block.height, first,
-                      reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+        // The DIB is exactly the painted rows; at the window's own scale
+        // (one pixel of the copy per unit, as Windows' coordinates are the
+        // display's pixels) copied whole at their own size.
+        const int top = static_cast<int>(std::lround(firstRow / devicePerUnit));
+        const int bottom = static_cast<int>(std::lround(endRow / devicePerUnit));
+        StretchDIBits(hdc, 0, top, static_cast<int>(std::lround(width / devicePerUnit)), bottom - top, 0, 0, width,
+                      rows, first, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
         return;
     }
 #endif
     (void)first;
-    if (!bitmapCurrent) {
+    if (!bitmapCurrent || bitmapScale != devicePerUnit) {
         wxImage image(width, height, false);
         unsigned char* out = image.GetData();
         for (int y = 0; y < height; ++y) {
@@ -220,8 +246,10 @@ void SurfaceBitmap::Paint(wxDC& dc, const wxRect& area) {
                 *out++ = 0;
             }
         }
-        bitmap = wxBitmap(image);
+        // A bitmap that knows its scale is drawn at its pixels' own size.
+        bitmap = wxBitmap(image, wxBITMAP_SCREEN_DEPTH, devicePerUnit);
         bitmapCurrent = true;
+        bitmapScale = devicePerUnit;
     }
     dc.DrawBitmap(bitmap, 0, 0, false);
 }

@@ -34,14 +34,17 @@ public:
                 const std::vector<PixelBox>& boxes);
     // Draws the last copy at (0, 0); only `area` (in the window's client
     // coordinates, typically the update region's box) needs to be drawn.
-    void Paint(wxDC& dc);
-    void Paint(wxDC& dc, const wxRect& area);
+    // `devicePerUnit`: the copy's pixels per unit of the window's coordinates
+    // (drawing/WindowScale.h): at 2 on GTK's scale factor 2, each pixel of
+    // the copy is one pixel of the display, not stretched.
+    void Paint(wxDC& dc, double devicePerUnit = 1.0);
+    void Paint(wxDC& dc, const wxRect& area, double devicePerUnit = 1.0);
     // From `window`'s paint handler: draws the last copy (if any) over the
     // window's update region. On GTK 3 it draws straight into the native
     // paint context, without building a paint DC (which looks up the
     // window's theme font and colours on every paint); elsewhere through a
     // wxPaintDC, which the paint handler must create on some platforms.
-    void PaintWindow(wxWindow& window);
+    void PaintWindow(wxWindow& window, double devicePerUnit = 1.0);
 
     int Width() const { return width; }
     int Height() const { return height; }
@@ -58,8 +61,11 @@ private:
     bool Prepare(int width, int height, unsigned version, bool& whole);
     // Copies rows [firstRow, endRow) whole, black rows only where needed.
     void CopyRows(const PixelSurface& surface, int firstRow, int endRow);
-    // The part of `area` that the copy covers; empty before the first copy.
-    wxRect Covered(const wxRect& area) const;
+    // The part of `area` (window coordinates) that the copy covers; empty
+    // before the first copy.
+    wxRect Covered(const wxRect& area, double devicePerUnit) const;
+    // The copy's rows that `block` (window coordinates) shows: [first, end).
+    void RowsOf(const wxRect& block, double devicePerUnit, int& first, int& end) const;
 
     // Zeroed storage: rows that stay black are never written, so a mostly
     // black picture (a spectrum) leaves most of the copy untouched.
@@ -73,4 +79,5 @@ private:
     bool copied = false;
     wxBitmap bitmap;  // built from `pixels` where the toolkit needs one
     bool bitmapCurrent = false;
+    double bitmapScale = 1.0;  // the devicePerUnit `bitmap` was built for
 };

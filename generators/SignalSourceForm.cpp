@@ -17,7 +17,8 @@ wxGridBagSizer* MakeGridBagSizer() {
 
 const wxGBSpan kOneCell(1, 1);
 
-// The lists' width when their items need no more.
+// The lists' width when their items need no more, in logical pixels
+// (FromDIP of the dialog).
 const wxSize kListSize(110, -1);
 
 }  // namespace
@@ -56,12 +57,12 @@ SignalSourceForm::SignalSourceForm(wxWindow* parent, const wxString& title, cons
 
     frequencyChoice = new wxChoice(this, wxID_ANY);
     frequencyChoice->SetSelection(0);
-    frequencyChoice->SetMinSize(kListSize);
+    frequencyChoice->SetMinSize(FromDIP(kListSize));
     parameterSizer->Add(frequencyChoice, wxGBPosition(2, 2), kOneCell, wxALL, 5);
 
     amplitudeChoice = new wxChoice(this, wxID_ANY);
     amplitudeChoice->SetSelection(0);
-    amplitudeChoice->SetMinSize(kListSize);
+    amplitudeChoice->SetMinSize(FromDIP(kListSize));
     parameterSizer->Add(amplitudeChoice, wxGBPosition(1, 2), kOneCell, wxALL, 5);
 
     signalTypeLabel = new wxStaticText(this, wxID_ANY, wxT("Signal Type"));
@@ -71,7 +72,7 @@ SignalSourceForm::SignalSourceForm(wxWindow* parent, const wxString& title, cons
     const wxString typeItems[] = {wxT("Sinusoidal"), wxT("Gaussian Noise"), wxT("PWM")};
     signalTypeChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, WXSIZEOF(typeItems), typeItems);
     signalTypeChoice->SetSelection(0);
-    signalTypeChoice->SetMinSize(kListSize);
+    signalTypeChoice->SetMinSize(FromDIP(kListSize));
     parameterSizer->Add(signalTypeChoice, wxGBPosition(0, 2), kOneCell, wxALL, 5);
 
     mainSizer->Add(parameterSizer, wxGBPosition(2, 0), kOneCell, wxEXPAND, 5);
@@ -94,7 +95,7 @@ SignalSourceForm::SignalSourceForm(wxWindow* parent, const wxString& title, cons
 
 void SignalSourceForm::KeepTextsWhole() {
     for (wxChoice* list : {signalTypeChoice, amplitudeChoice, frequencyChoice})
-        textroom::KeepTextWhole(list, kListSize);
+        textroom::KeepTextWhole(list, FromDIP(kListSize));
     // The dialog keeps its size unless its content needs more (it has no
     // resize border: the user cannot make room).
     const wxSize needed = GetSizer()->GetMinSize();

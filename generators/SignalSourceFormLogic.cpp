@@ -7,7 +7,7 @@ constexpr int kClosedCode = 1;
 }  // namespace
 
 SignalSourceFormLogic::SignalSourceFormLogic(wxWindow* mainWindow)
-    : SignalSourceForm(mainWindow, wxT("Signal Source"), wxSize(334, 355)) {
+    : SignalSourceForm(mainWindow, wxT("Signal Source"), wxWindow::FromDIP(wxSize(334, 355), mainWindow)) {
     // Sine amplitudes in thousandths of a sample unit, frequencies in Hz.
     presets[kSinusoidal].firstValues = {"500", "250", "100", "50", "10"};
     presets[kSinusoidal].secondValues = {"20000", "10000", "5000", "1000", "500", "100", "50", "10", "1"};

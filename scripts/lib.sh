@@ -3,7 +3,7 @@
 
 # The virtual display every window test, screenshot and measurement uses
 # (tests/CMakeLists.txt names the same size for the tests that CTest runs).
-OSC_SCREEN="1600x1000x24"
+OSC_SCREEN="${OSC_SCREEN:-1600x1000x24}"
 # xvfb-run with that display: "${OSC_XVFB_RUN[@]}" COMMAND...
 OSC_XVFB_RUN=(xvfb-run -a -s "-screen 0 $OSC_SCREEN")
 

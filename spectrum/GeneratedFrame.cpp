@@ -9,7 +9,7 @@
 GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, size, wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL,
               wxASCII_STR(wxFrameNameStr)) {
-    SetSizeHints(wxSize(600, 400), wxDefaultSize);
+    SetSizeHints(FromDIP(wxSize(600, 400)), wxDefaultSize);
 
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
 
@@ -44,8 +44,8 @@ GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
     controlSizer->Add(scalingText, wxGBPosition(0, 23), oneCell, wxALL, 5);
 
     const wxString scalingItems[] = {wxT("10"), wxT("5"), wxT("1"), wxT("0.5"), wxT("0.1")};
-    scalingChoice =
-        new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(50, -1), WXSIZEOF(scalingItems), scalingItems, 0);
+    scalingChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(50, -1)), WXSIZEOF(scalingItems),
+                                 scalingItems, 0);
     scalingChoice->SetSelection(2);
     textroom::KeepTextWhole(scalingChoice);  // 50 px unless "0.5" needs more
     controlSizer->Add(scalingChoice, wxGBPosition(0, 24), oneCell, 0, 5);

@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "drawing/WindowScale.h"
+
 SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
-    : GeneratedFrame(wxT("Frequnecy Display"), wxSize(713, 406)), provider(initialProvider), running(false) {
+    : GeneratedFrame(wxT("Frequnecy Display"), wxWindow::FromDIP(wxSize(713, 406), nullptr)),
+      provider(initialProvider),
+      running(false) {
     // Opens maximised and cannot be made smaller than the display's work area
     // (the maximised size); this replaces the layout's 600 x 400 minimum.
     const wxRect workArea = wxDisplay(this).GetClientArea();  // primary display while hidden
@@ -106,18 +110,20 @@ void SpectrumFrame::RequestRepaint() {
         repaintPending.store(false);
         Wake();
         std::vector<PixelBox> boxes;
+        double devicePerUnit = 1.0;
         {
             std::lock_guard<std::mutex> lock(view.canvasLock);
             boxes = view.TakeBoxesToRepaint();
+            devicePerUnit = windowscale::DevicePerUnit(*canvasPanel, view.pixelScale);
         }
         // Only what changed: the bars that moved in "FFT", the band at the
         // bottom in "time/Freq".
-        for (const PixelBox& box : boxes) RepaintBox(box);
+        for (const PixelBox& box : boxes) RepaintBox(box, devicePerUnit);
     });
 }
 
-void SpectrumFrame::RepaintBox(const PixelBox& box) {
-    canvasPanel->RefreshRect(wxRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0), false);
+void SpectrumFrame::RepaintBox(const PixelBox& box, double devicePerUnit) {
+    canvasPanel->RefreshRect(windowscale::WindowRect(box, devicePerUnit), false);
 }
 
 void SpectrumFrame::OnSpectrumClose(wxCloseEvent&) {
@@ -131,7 +137,7 @@ void SpectrumFrame::OnCanvasLeftDown(wxMouseEvent&) { SetRunning(!running.load()
 void SpectrumFrame::OnCanvasMotion(wxMouseEvent&) {
     // The pointer's position now, which may already lie outside the panel or
     // beyond the canvases; such columns leave the readout as it is.
-    const wxPoint position = canvasPanel->ScreenToClient(wxGetMousePosition());
+    const wxPoint position = windowscale::LogicalPoint(*canvasPanel, canvasPanel->ScreenToClient(wxGetMousePosition()));
     std::string text;
     if (!view.ReadoutAt(position.x, text)) return;
     readoutString = wxString::FromUTF8(text.c_str());
@@ -142,14 +148,19 @@ void SpectrumFrame::OnCanvasPaint(wxPaintEvent&) {
     // A panel whose size did not change since construction gets no size
     // event when shown; then its first paint builds the canvases.
     BuildCanvasesOnce();
+    // Shown at another scale than the canvases' (moved to another monitor,
+    // the desktop's setting changed): drawn again at the display's.
+    if (view.Rescale(windowscale::DrawingScale(*canvasPanel))) canvasPanel->Refresh(false);
+    PixelScale scale;
     {
         std::lock_guard<std::mutex> lock(view.canvasLock);
-        if (view.canvasWidth > 0 && view.canvasHeight > 0) {
-            picture.Update(view.displayCanvas, view.canvasWidth, view.canvasHeight, view.pictureNumber,
+        scale = view.pixelScale;
+        if (view.deviceWidth > 0 && view.deviceHeight > 0) {
+            picture.Update(view.displayCanvas, view.deviceWidth, view.deviceHeight, view.pictureNumber,
                            view.TakeBoxesToCopy());
         }
     }
-    picture.PaintWindow(*canvasPanel);
+    picture.PaintWindow(*canvasPanel, windowscale::DevicePerUnit(*canvasPanel, scale));
 }
 
 void SpectrumFrame::OnCanvasSize(wxSizeEvent&) {
@@ -161,9 +172,9 @@ void SpectrumFrame::OnCanvasSize(wxSizeEvent&) {
 
 void SpectrumFrame::BuildCanvasesOnce() {
     if (view.CanvasesBuilt()) return;
-    const wxSize size = canvasPanel->GetSize();
+    const wxSize size = windowscale::LogicalSize(*canvasPanel);
     if (size.x <= 0 || size.y <= 0) return;
-    view.BuildCanvases(size.x, size.y);
+    view.BuildCanvases(size.x, size.y, windowscale::DrawingScale(*canvasPanel));
 }
 
 void SpectrumFrame::OnModeChoice(wxCommandEvent&) {

@@ -61,8 +61,9 @@ private:
     // After a flag the worker waits on was stored: taking the mutex orders
     // the store before the worker's next test of it, then the worker wakes.
     void Wake();
-    // GUI thread: asks for a repaint of `box`, in the canvases' pixels.
-    void RepaintBox(const PixelBox& box);
+    // GUI thread: asks for a repaint of `box`, in the canvases' (device)
+    // pixels, `devicePerUnit` of them per unit of the panel's coordinates.
+    void RepaintBox(const PixelBox& box, double devicePerUnit);
     // GUI thread: builds the canvases at the panel's current size unless
     // they exist already.
     void BuildCanvasesOnce();

@@ -32,34 +32,68 @@ void SpectrumView::SetSampleRate(double rate) {
     }
 }
 
-bool SpectrumView::BuildCanvases(int width, int height) {
+bool SpectrumView::BuildCanvases(int width, int height, PixelScale scale) {
     if (!canvasPending.load()) {
         return false;  // the canvases keep their first size for good
     }
     std::lock_guard<std::mutex> lock(canvasLock);
     canvasWidth = std::max(0, width);
     canvasHeight = std::max(0, height);
+    pixelScale = PixelScale::Of(scale.factor);
+    SizeCanvases();
+    PrepareColumns();
+    Published(PixelBox{0, 0, deviceWidth, deviceHeight});
+    canvasPending.store(false);
+    return true;
+}
+
+void SpectrumView::SizeCanvases() {
+    deviceWidth = pixelScale.ToDevice(canvasWidth);
+    deviceHeight = pixelScale.ToDevice(canvasHeight);
 
     workCanvas.SetBackground(PixelSurface::kBlack);
     workCanvas.SetPen(PixelSurface::kGreen);
-    workCanvas.Resize(canvasWidth, canvasHeight);
+    workCanvas.SetPenWidth(pixelScale.Weight());
+    workCanvas.Resize(deviceWidth, deviceHeight);
 
     backgroundCanvas.SetBackground(PixelSurface::kBlack);
-    backgroundCanvas.Resize(canvasWidth, canvasHeight);
+    backgroundCanvas.Resize(deviceWidth, deviceHeight);
     backgroundCanvas.Clear();
 
     displayCanvas.SetBackground(PixelSurface::kBlack);
-    displayCanvas.Resize(canvasWidth, canvasHeight);
+    displayCanvas.SetPenWidth(pixelScale.Weight());
+    displayCanvas.Resize(deviceWidth, deviceHeight);
     displayCanvas.Clear();
 
-    PrepareColumns();
-    toCopy.Reset(canvasWidth, canvasHeight);
-    toRepaint.Reset(canvasWidth, canvasHeight);
-    stepChanges.Reset(canvasWidth, canvasHeight);
+    toCopy.Reset(deviceWidth, deviceHeight);
+    toRepaint.Reset(deviceWidth, deviceHeight);
+    stepChanges.Reset(deviceWidth, deviceHeight);
     ForgetBars();
-    Published(PixelBox{0, 0, canvasWidth, canvasHeight});
-    canvasPending.store(false);
+}
+
+bool SpectrumView::Rescale(PixelScale scale) {
+    if (canvasPending.load()) return false;
+    std::lock_guard<std::mutex> lock(canvasLock);
+    const PixelScale wanted = PixelScale::Of(scale.factor);
+    if (wanted == pixelScale) return false;
+    pixelScale = wanted;
+    SizeCanvases();
+    if (!fftMode.load()) RedrawHistory();
+    ++pictureNumber;  // all of it
     return true;
+}
+
+int SpectrumView::BarLength(double hertz) const { return SaturateToPixel(hertz / kHertzPerPixel * pixelScale.factor); }
+
+void SpectrumView::RedrawHistory() {
+    const int weight = pixelScale.Weight();
+    // Column x shows history[(historyIndex + x) mod canvasWidth]; drawn from
+    // the right edge leftwards, one weight of device columns each.
+    for (int x = canvasWidth - 1, at = deviceWidth - weight; x >= 0 && at >= 0; --x, at -= weight) {
+        const double hertz = history[static_cast<std::size_t>((historyIndex + x) % canvasWidth)];
+        workCanvas.DrawLine(at, deviceHeight - BarLength(hertz), at, deviceHeight);
+    }
+    displayCanvas.Blit(0, 0, deviceWidth, deviceHeight, workCanvas, 0, 0);
 }
 
 // Caller holds canvasLock (or no other thread can see the view yet).
@@ -122,41 +156,47 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider) {
     return true;
 }
 
-// One bar per bin, bin i in column i, as DrawLine(i, canvasHeight, i, y)
-// draws it: rows y + 1 to canvasHeight - 1. A column whose bar top did not
-// move keeps its pixels; one whose bar grew gets the new part drawn, one whose
-// bar shrank gets the part above the new top back from the background. So the
+// One bar per bin, bin i in logical column i, as DrawLine(i, canvasHeight,
+// i, y) draws it at scale 1: rows y + 1 to canvasHeight - 1. In device pixels
+// the column is `weight` device columns wide from ToDevice(i) and its top,
+// resolved to device rows, lies at y * factor + weight (at scale 1 the
+// products with the factor are exact). A column whose bar top did not move
+// keeps its pixels; one whose bar grew gets the new part drawn, one whose bar
+// shrank gets the part above the new top back from the background. So the
 // canvases end up as if cleared and drawn whole, having touched only what
 // changed.
 void SpectrumView::UpdateBars(int bins, double barScale, ChangedArea& changes) {
     const std::size_t columns = static_cast<std::size_t>(canvasWidth);
     if (barTop.size() != columns) {
         // Whatever the canvases hold, they start again from the background.
-        workCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
-        displayCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
-        barTop.assign(columns, canvasHeight);
+        workCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
+        displayCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
+        barTop.assign(columns, deviceHeight);
         changes.AddAll();
     }
+    const double factor = pixelScale.factor;
+    const int weight = pixelScale.Weight();
     for (int x = 0; x < canvasWidth; ++x) {
-        int top = canvasHeight;
+        int top = deviceHeight;
         if (x < bins) {
             // The magnitude is truncated before it is scaled; both conversions
             // saturate, so huge or NaN magnitudes give a full or an empty bar.
             const int magnitude = SaturateToPixel(samples[static_cast<std::size_t>(x)]);
-            const int y =
-                SaturateToPixel(static_cast<double>(canvasHeight) - static_cast<double>(magnitude) * barScale);
-            top = std::clamp(y + 1, 0, canvasHeight);  // |y| <= 2^30: no overflow
+            const int y = SaturateToPixel(
+                (static_cast<double>(canvasHeight) - static_cast<double>(magnitude) * barScale) * factor);
+            top = std::clamp(y + weight, 0, deviceHeight);  // |y| <= 2^30, weight <= 8: no overflow
         }
         int& old = barTop[static_cast<std::size_t>(x)];
         if (top == old) continue;
+        const int at = pixelScale.ToDevice(x);
         if (top < old) {
-            workCanvas.DrawLine(x, top, x, old);
-            displayCanvas.DrawLine(x, top, x, old);
+            workCanvas.DrawLine(at, top, at, old);
+            displayCanvas.DrawLine(at, top, at, old);
         } else {
-            workCanvas.Blit(x, old, 1, top - old, backgroundCanvas, x, old);
-            displayCanvas.Blit(x, old, 1, top - old, backgroundCanvas, x, old);
+            workCanvas.Blit(at, old, weight, top - old, backgroundCanvas, at, old);
+            displayCanvas.Blit(at, old, weight, top - old, backgroundCanvas, at, old);
         }
-        changes.Add(PixelBox{x, std::min(top, old), x + 1, std::max(top, old)});
+        changes.Add(PixelBox{at, std::min(top, old), at + weight, std::max(top, old)});
         old = top;
     }
 }
@@ -197,25 +237,26 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider) {
     }
     ForgetBars();
     const float frequency = static_cast<float>(static_cast<double>(cycles) / blockSeconds);
-    const int length = SaturateToPixel(static_cast<double>(frequency) / kHertzPerPixel);
+    const int length = BarLength(static_cast<double>(frequency));
 
     // The band is the bottom strip tall enough for every bar in the history
-    // (and the new one); only it is scrolled and published.
+    // (and the new one); only it is scrolled and published. Device pixels:
+    // a bar of h Hz is BarLength(h) high, at scale 1 trunc(h / 40).
     double top = 0.0;
     for (double stored : history) {
         top = std::max(top, stored);
     }
     const int topInt = SaturateToPixel(top);
-    const int band = static_cast<double>(topInt) > static_cast<double>(frequency)
-                         ? topInt / static_cast<int>(kHertzPerPixel)
-                         : length;
-    const int bandTop = canvasHeight - band;
+    const int band = static_cast<double>(topInt) > static_cast<double>(frequency) ? BarLength(topInt) : length;
+    const int bandTop = deviceHeight - band;
+    // One logical column is the pen's width of device columns.
+    const int step = workCanvas.PenWidth();
 
-    workCanvas.Blit(0, bandTop, canvasWidth, band, workCanvas, 1, bandTop);
-    workCanvas.Blit(canvasWidth - 1, bandTop, 1, band, backgroundCanvas, 0, bandTop);
-    workCanvas.DrawLine(canvasWidth - 1, canvasHeight - length, canvasWidth - 1, canvasHeight);
-    displayCanvas.Blit(0, bandTop, canvasWidth, band, workCanvas, 0, bandTop);
-    Published(PixelBox{0, bandTop, canvasWidth, canvasHeight});
+    workCanvas.Blit(0, bandTop, deviceWidth, band, workCanvas, step, bandTop);
+    workCanvas.Blit(deviceWidth - step, bandTop, step, band, backgroundCanvas, 0, bandTop);
+    workCanvas.DrawLine(deviceWidth - step, deviceHeight - length, deviceWidth - step, deviceHeight);
+    displayCanvas.Blit(0, bandTop, deviceWidth, band, workCanvas, 0, bandTop);
+    Published(PixelBox{0, bandTop, deviceWidth, deviceHeight});
 
     history[static_cast<std::size_t>(historyIndex)] = static_cast<double>(frequency);
     historyIndex = historyIndex + 1 == canvasWidth ? 0 : historyIndex + 1;
@@ -270,8 +311,8 @@ void SpectrumView::SelectMode(int selection) {
     }
     // Nothing the mode that was left drew stays on either picture.
     ForgetBars();
-    workCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
-    displayCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
+    workCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
+    displayCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
     ++pictureNumber;
 }
 

@@ -6,6 +6,12 @@
 // reads or changes the canvases or the column arrays (worker and GUI thread)
 // holds `canvasLock`. The atomics are written by the GUI thread and read once
 // per step by the worker.
+//
+// Columns, the readout and every rule of the pictures are in logical pixels
+// (canvasWidth x canvasHeight); the canvases are in device pixels, `pixelScale`
+// times as many (drawing/PixelScale.h), so the pictures are as sharp as the
+// display: a bar is one logical column wide, pixelScale.Weight() device
+// columns.
 #pragma once
 
 #include <atomic>
@@ -14,6 +20,7 @@
 #include <vector>
 
 #include "contracts/DataContracts.h"
+#include "drawing/PixelScale.h"
 #include "drawing/PixelSurface.h"
 #include "spectrum/ChangedArea.h"
 
@@ -21,9 +28,14 @@ class SpectrumView {
 public:
     SpectrumView();
 
-    // Builds the canvases and columns on the panel's first size; later calls
-    // change nothing. Returns true when it built them. GUI thread.
-    bool BuildCanvases(int width, int height);
+    // Builds the canvases and columns on the panel's first size (logical
+    // pixels) at `scale`; later calls change nothing. Returns true when it
+    // built them. GUI thread.
+    bool BuildCanvases(int width, int height, PixelScale scale = PixelScale{});
+    // Rebuilds the canvases at a new scale, the same logical size: the "FFT"
+    // picture comes with the next step, the "time/Freq" bars are drawn again
+    // from the history. Returns true when the scale changed. GUI thread.
+    bool Rescale(PixelScale scale);
     bool CanvasesBuilt() const { return !canvasPending.load(); }
 
     // One "FFT" / "time/Freq" step: fetch a block from `provider`, compose the
@@ -63,16 +75,21 @@ public:
     PixelSurface workCanvas;
     PixelSurface backgroundCanvas;
     PixelSurface displayCanvas;
-    int canvasWidth = 0;
-    int canvasHeight = 0;
+    int canvasWidth = 0;   // logical pixels
+    int canvasHeight = 0;  // logical pixels
+    // The canvases' scale and size in device pixels; under canvasLock (set
+    // with the canvases).
+    PixelScale pixelScale;
+    int deviceWidth = 0;
+    int deviceHeight = 0;
     int historyIndex = 0;
     unsigned pictureNumber = 0;  // counts changes of displayCanvas
 
     // The parts of displayCanvas changed since they were last taken, kept
     // twice: once for the copy that a paint takes, once for the area a
-    // repaint request covers. Boxes in the canvases' pixels (the window's
-    // logical pixels). A change of pictureNumber made without naming boxes
-    // counts as a change of the whole picture. Caller holds canvasLock.
+    // repaint request covers. Boxes in the canvases' (device) pixels. A
+    // change of pictureNumber made without naming boxes counts as a change
+    // of the whole picture. Caller holds canvasLock.
     std::vector<PixelBox> TakeBoxesToCopy();
     std::vector<PixelBox> TakeBoxesToRepaint();
 
@@ -82,6 +99,14 @@ public:
     void PrepareColumns();
 
 private:
+    // Sizes the three canvases at pixelScale; they are black and hold no
+    // bars. Caller holds canvasLock (or no other thread can see the view yet).
+    void SizeCanvases();
+    // The history's bars drawn on the work canvas, the newest in the last
+    // column, and copied to the display canvas. Caller holds canvasLock.
+    void RedrawHistory();
+    // Device pixels of a "time/Freq" bar or band of `hertz`.
+    int BarLength(double hertz) const;
     // Counts a new picture whose pixels changed within `box`, or within
     // `changes`. Caller holds canvasLock.
     void Published(const PixelBox& box);
@@ -98,8 +123,8 @@ private:
     ChangedArea toRepaint;
     ChangedArea stepChanges;       // worker's scratch for one "FFT" step
     unsigned changesKnownFor = 0;  // the pictureNumber the two areas account for
-    // "FFT": the row at which column x's bar starts on workCanvas and
-    // displayCanvas (canvasHeight: no bar); empty when the canvases hold
+    // "FFT": the device row at which column x's bar starts on workCanvas and
+    // displayCanvas (deviceHeight: no bar); empty when the canvases hold
     // anything else (another mode's picture, nothing drawn yet).
     std::vector<int> barTop;
 

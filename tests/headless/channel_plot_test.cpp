@@ -207,6 +207,54 @@ std::vector<std::uint32_t> Pixels(const PixelSurface& surface, int width = 1350)
         for (int x = 0; x < width; ++x) pixels.push_back(surface.At(x, y));
     return pixels;
 }
+TEST(ChannelPlot, AtScaleTwoTheGraticuleIsInDevicePixels) {
+    ChannelPlot plot(1340, 450, 1350, -1, PixelScale{2.0});
+    EXPECT_EQ(plot.gridDC.Width(), 2700);
+    EXPECT_EQ(plot.gridDC.Height(), 900);
+    EXPECT_EQ(plot.viewDC.Height(), 900);
+    // The logical pixel (5, 0) is the device block (10..11, 0..1).
+    for (auto [x, y] : {std::pair{10, 0}, {11, 0}, {10, 1}, {11, 1}, {0, 10}, {1, 11}, {100, 100}, {101, 101}})
+        EXPECT_EQ(plot.gridDC.At(x, y), G) << x << ", " << y;
+    for (auto [x, y] : {std::pair{12, 0}, {10, 2}, {2, 10}, {10, 10}, {3, 3}})
+        EXPECT_EQ(plot.gridDC.At(x, y), B) << x << ", " << y;
+}
+
+TEST(ChannelPlot, WantedScaleRebuildsTheCanvasesAtTheNextFrame) {
+    ChannelPlot left(1000, 450, 1350), right(1000, 450, 1350);
+    right.ShareWorkCanvas(left);
+    TraceRenderer renderer(&left, &right);
+    left.enabled = true;
+    const std::vector<float> flat(96, 0.0f);
+    renderer.Render(flat, {});
+    EXPECT_EQ(left.viewDC.At(7, 225), G);
+    EXPECT_FALSE(left.ApplyWantedScale()) << "nothing wanted";
+
+    left.wantedScale = 2.0;
+    renderer.Render(flat, {});
+    EXPECT_EQ(left.scale.factor, 2.0);
+    EXPECT_EQ(left.viewDC.Width(), 2700);
+    // The zero line at logical row 225: device rows 450 and 451, two thick.
+    EXPECT_EQ(left.viewDC.At(14, 449), B);
+    EXPECT_EQ(left.viewDC.At(14, 450), G);
+    EXPECT_EQ(left.viewDC.At(14, 451), G);
+    EXPECT_EQ(left.viewDC.At(14, 452), B);
+    // The last of 96 samples across the panel's 1000 logical pixels lies at
+    // 989.58 logical pixels: device pixel 1979, where the trace ends.
+    EXPECT_EQ(left.viewDC.At(1978, 450), G);
+    EXPECT_EQ(left.viewDC.At(1979, 450), B);
+
+    left.wantedScale = 1.0;  // back: the very pictures of scale 1
+    renderer.Render(flat, {});
+    ChannelPlot fresh(1000, 450, 1350), freshRight(1000, 450, 1350);
+    freshRight.ShareWorkCanvas(fresh);
+    fresh.enabled = true;
+    TraceRenderer(&fresh, &freshRight).Render(flat, {});
+    ASSERT_EQ(left.viewDC.Width(), fresh.viewDC.Width());
+    PixelBox differ;
+    ASSERT_TRUE(left.viewDC.Differences(fresh.viewDC, std::size_t(-1), &differ));
+    EXPECT_TRUE(differ.Empty());
+}
+
 }  // namespace
 
 TEST_F(RenderFixture, LongTracesAreDrawnExactlyAsTheirSegments) {

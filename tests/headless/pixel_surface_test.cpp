@@ -7,6 +7,8 @@
 #include <limits>
 #include <random>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "drawing/PixelSurface.h"
 
@@ -214,6 +216,29 @@ TEST(PixelSurface, SaturatingConversion) {
     EXPECT_EQ(SaturateToPixel(std::nanf("")), 0);
     EXPECT_EQ(SaturateToPixel(std::numeric_limits<float>::infinity()), 1 << 30);
     EXPECT_EQ(SaturateToPixel(-1e30), -(1 << 30));
+}
+
+TEST(PixelSurface, WidePenDrawsSideBySideAlongTheMinorAxis) {
+    struct Case {
+        int x0, y0, x1, y1;
+        std::vector<std::pair<int, int>> green;  // every pixel drawn
+    };
+    const Case cases[] = {
+        {1, 1, 1, 3, {{1, 1}, {2, 1}, {1, 2}, {2, 2}}},                  // a dot: the 2 x 2 block
+        {0, 4, 3, 4, {{0, 4}, {1, 4}, {2, 4}, {0, 5}, {1, 5}, {2, 5}}},  // horizontal: thick downwards
+        {6, 3, 6, 0, {{6, 3}, {7, 3}, {6, 2}, {7, 2}, {6, 1}, {7, 1}}},  // vertical upwards: thick to the right
+        {0, 0, 4, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 2}}},  // shallow
+    };
+    for (const Case& c : cases) {
+        PixelSurface s(10, 10);
+        s.SetPenWidth(2);
+        s.DrawLine(c.x0, c.y0, c.x1, c.y1);
+        int count = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) count += s.At(x, y) == G;
+        EXPECT_EQ(count, static_cast<int>(c.green.size())) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+        for (auto [x, y] : c.green) EXPECT_EQ(s.At(x, y), G) << x << ", " << y;
+    }
 }
 
 }  // namespace

@@ -599,4 +599,38 @@ TEST_F(SpectrumViewTest, MaxFrequencyChoiceRestartsTheHistoryOnly) {
     EXPECT_EQ(view.maxFrequencyRequest.GetTimeBase(), 300.0 / 40000.0);
 }
 
+TEST(SpectrumViewScale, BarsAreLogicalColumnsResolvedToDevicePixels) {
+    SpectrumView view;
+    view.SetSampleRate(96000.0);
+    ASSERT_TRUE(view.BuildCanvases(300, 200, PixelScale{2.0}));
+    EXPECT_EQ(view.deviceWidth, 600);
+    EXPECT_EQ(view.deviceHeight, 400);
+    view.SelectMode(1);
+    CraftedProvider provider;
+    // 63 troughs: 369.14 Hz, a bar of 369.14 / 40 * 2 = 18 device rows in
+    // the last logical column (two device columns).
+    provider.next = Troughs(63);
+    ASSERT_TRUE(view.DrawFrequencyHistory(&provider));
+    EXPECT_EQ(BarHeight(view.displayCanvas, 599), 18);
+    EXPECT_EQ(BarHeight(view.displayCanvas, 598), 18);
+    EXPECT_EQ(BarHeight(view.displayCanvas, 597), 0);
+    // The next step moves it one logical column left.
+    provider.next = Troughs(37);  // 216.80 Hz: 10 device rows
+    ASSERT_TRUE(view.DrawFrequencyHistory(&provider));
+    EXPECT_EQ(BarHeight(view.displayCanvas, 599), 10);
+    EXPECT_EQ(BarHeight(view.displayCanvas, 597), 18);
+    EXPECT_EQ(BarHeight(view.displayCanvas, 596), 18);
+    std::string text;
+    ASSERT_TRUE(view.ReadoutAt(298, text));  // logical columns
+    EXPECT_EQ(text, "369.141");
+
+    // Back at scale 1 the history's bars are drawn again, in logical pixels.
+    EXPECT_TRUE(view.Rescale(PixelScale{1.0}));
+    EXPECT_FALSE(view.Rescale(PixelScale{1.0}));
+    EXPECT_EQ(view.displayCanvas.Width(), 300);
+    EXPECT_EQ(BarHeight(view.displayCanvas, 299), 5);
+    EXPECT_EQ(BarHeight(view.displayCanvas, 298), 9);
+    EXPECT_EQ(BarHeight(view.displayCanvas, 297), 0);
+}
+
 }  // namespace
