@@ -298,6 +298,11 @@ StreamDelivery CurrentDelivery() {
     return delivery;
 }
 
+unsigned long StreamsOpened() {
+    std::lock_guard<std::mutex> lock(lifecycleMutex);
+    return static_cast<unsigned long>(streamsOpened);
+}
+
 void AppendFrames(const float* interleaved, unsigned long frames) { history.Append(interleaved, frames); }
 
 void SetRunning(bool running) {
