@@ -1,6 +1,8 @@
 #include "acquisition/ChannelPlot.h"
 
-ChannelPlot::ChannelPlot(int panelWidth, int panelHeight, int maxWidth)
+#include <algorithm>
+
+ChannelPlot::ChannelPlot(int panelWidth, int panelHeight, int maxWidth, int maxHeight)
     : width(panelWidth),
       height(panelHeight),
       bitmapWidth(maxWidth),
@@ -11,15 +13,16 @@ ChannelPlot::ChannelPlot(int panelWidth, int panelHeight, int maxWidth)
       verticalSize(0.05),
       enabled(false),
       workDC(&ownWork) {
+    const int canvasHeight = std::max(panelHeight, maxHeight);
     for (PixelSurface* canvas : {&ownWork, &gridDC, &viewDC}) {
         canvas->SetPen(PixelSurface::kGreen);
         canvas->SetBackground(PixelSurface::kBlack);
-        canvas->Resize(bitmapWidth, panelHeight);
+        canvas->Resize(bitmapWidth, canvasHeight);
     }
     DrawGrid();
     ownWork.Blit(0, 0, panelWidth, panelHeight, gridDC, 0, 0);
     // The view shows the graticule until the first frame arrives.
-    viewDC.Blit(0, 0, bitmapWidth, panelHeight, gridDC, 0, 0);
+    viewDC.Blit(0, 0, bitmapWidth, canvasHeight, gridDC, 0, 0);
 }
 
 void ChannelPlot::DrawGrid() {

@@ -14,9 +14,11 @@
 
 class ChannelPlot {
 public:
-    // `width` x `height`: the drawing panel's current size; `maxWidth`: its
-    // maximum width, which sizes the canvases for the program's lifetime.
-    ChannelPlot(int width, int height, int maxWidth);
+    // `width` x `height`: the drawing panel's current size; `maxWidth` x
+    // `maxHeight`: the largest it takes (the height the layout gives it where
+    // the display has room; -1: `height`), which sizes the canvases for the
+    // program's lifetime.
+    ChannelPlot(int width, int height, int maxWidth, int maxHeight = -1);
     ChannelPlot(const ChannelPlot&) = delete;
     ChannelPlot& operator=(const ChannelPlot&) = delete;
 

@@ -1,10 +1,13 @@
 #include "app/BuiltFrame.h"
 
+#include <wx/display.h>
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
 
 #include "app/Native.h"
+#include "app/TitleBar.h"
 #include "drawing/AccessibleName.h"
+#include "drawing/ListPopup.h"
 #include "drawing/TextRoom.h"
 
 #include <algorithm>
@@ -22,7 +25,8 @@ wxGridBagSizer* NewGridBag(int vgap, int hgap, int flexibleDirection) {
     return sizer;
 }
 
-// Controls sit in their cell with a 5 px border on all sides.
+// Controls sit in their cell with a border on all sides: 5 px, 2 px where
+// the display is short of room (SetSpacing).
 void AddControl(wxGridBagSizer* sizer, wxWindow* control, int row, int col) {
     sizer->Add(control, wxGBPosition(row, col), kOneCell, wxALL, 5);
 }
@@ -39,6 +43,7 @@ wxChoice* NewChoice(wxWindow* parent, const wxSize& size, std::initializer_list<
     auto* choice = new wxChoice(parent, wxID_ANY, wxDefaultPosition, size, texts, 0);
     choice->SetSelection(selection);
     textroom::KeepTextWhole(choice);
+    OpenListWhole(choice);
     return choice;
 }
 
@@ -56,10 +61,29 @@ wxStaticText* NewText(wxWindow* parent, const wxString& label) {
     return text;
 }
 
+// A cursor readout, "0.00" at first, with room for `widest` (its widest
+// value in the font in force): the label grows with its text, its cell does
+// not, so a longer value would be drawn over the next caption.
+wxStaticText* NewReadout(wxWindow* parent, const wxString& widest) {
+    wxStaticText* readout = NewText(parent, wxT("0.00"));
+    readout->SetMinSize(wxSize(readout->GetTextExtent(widest).x, -1));
+    return readout;
+}
+
 wxButton* NewButton(wxWindow* parent, const wxString& label, const wxSize& size) {
     auto* button = new wxButton(parent, wxID_ANY, label, wxDefaultPosition, size, 0);
     textroom::KeepTextWhole(button);
     return button;
+}
+
+// Makes Tab go through `controls` in the order given (they are made in
+// another order).
+void OrderTabs(std::initializer_list<wxWindow*> controls) {
+    wxWindow* previous = nullptr;
+    for (wxWindow* control : controls) {
+        if (previous != nullptr) control->MoveAfterInTabOrder(previous);
+        previous = control;
+    }
 }
 
 // Binds or unbinds one handler with `handler` as the handling object.
@@ -81,11 +105,11 @@ BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title, c
 
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
     wxGridBagSizer* controlsSizer = NewGridBag(0, 0, wxBOTH);
-    wxGridBagSizer* leftControlsSizer = NewGridBag(0, 12, wxBOTH);
+    wxGridBagSizer* leftControlsSizer = leftControlsGrid = NewGridBag(0, FromDIP(12), wxBOTH);
 
-    const wxSize valueWidth(100, -1);
-    const wxSize leftUnitWidth(55, -1);
-    const wxSize onOffSize(45, 23);
+    const wxSize valueWidth = FromDIP(wxSize(100, -1));
+    const wxSize leftUnitWidth = FromDIP(wxSize(55, -1));
+    const wxSize onOffSize = FromDIP(wxSize(45, 23));
 
     // Left block; rows start at 1 and columns at 1 (row and column 0 stay
     // empty and take the grid-bag's empty-cell size).
@@ -128,7 +152,7 @@ BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title, c
 
     // Right block: same arrangement one column further left; its unit
     // choices keep the default width and its threshold starts at 0.
-    wxGridBagSizer* rightControlsSizer = NewGridBag(0, 0, wxBOTH);
+    wxGridBagSizer* rightControlsSizer = rightControlsGrid = NewGridBag(0, 0, wxBOTH);
 
     rightVerticalSizeChoice = NewChoice(this, valueWidth, {"50", "100", "500"}, 0);
     AddControl(rightControlsSizer, rightVerticalSizeChoice, 1, 0);
@@ -168,32 +192,36 @@ BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title, c
     AddNested(controlsSizer, rightControlsSizer, 0, 15);
     mainSizer->Add(controlsSizer, 1, wxEXPAND, 5);
 
-    // Screen: fixed 450 px high, between 400 and 1350 px wide.
+    // Screen: a fixed height (450 px where the display has room, see
+    // FitToRoom), between 400 and 1350 px wide.
     auto* screenSizer = new wxBoxSizer(wxVERTICAL);
-    screenPanel = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(400, 450), wxTAB_TRAVERSAL, wxT("panel"));
-    screenPanel->SetMinSize(wxSize(400, 450));
-    screenPanel->SetMaxSize(wxSize(1350, 450));
-    screenSizer->Add(screenPanel, 1, wxALL | wxEXPAND, 5);
+    screenPanel = new wxPanel(this, wxID_ANY, wxPoint(0, 0), FromDIP(wxSize(400, 450)), wxTAB_TRAVERSAL, wxT("panel"));
+    SetScreenHeight(FullScreenHeight());
+    screenItem = screenSizer->Add(screenPanel, 1, wxALL | wxEXPAND, 5);
     mainSizer->Add(screenSizer, 1, wxEXPAND, 5);
 
     // Readout row. The empty columns between the cells take the grid-bag's
     // empty-cell width, which spaces the readouts out.
-    wxGridBagSizer* readoutSizer = NewGridBag(0, 0, wxHORIZONTAL);
-    wxGridBagSizer* leftReadoutSizer = NewGridBag(0, 0, wxBOTH);
+    wxGridBagSizer* readoutSizer = readoutGrid = NewGridBag(0, 0, wxHORIZONTAL);
+    wxGridBagSizer* leftReadoutSizer = leftReadoutGrid = NewGridBag(0, 0, wxBOTH);
 
+    // Times reach the time base (at most 250 ms); voltages 500 V at two
+    // thirds of a 300 px screen from a zero line moved 100 px: 833333.33 mV.
+    const wxString widestTime = wxT("-888.88");
+    const wxString widestVolts = wxT("-888888.88");
     leftTimeCaption = NewText(this, wxT("ms:"));
     AddControl(leftReadoutSizer, leftTimeCaption, 0, 0);
-    leftTimeReadout = NewText(this, wxT("0.00"));
+    leftTimeReadout = NewReadout(this, widestTime);
     AddControl(leftReadoutSizer, leftTimeReadout, 0, 3);
     leftVoltCaption = NewText(this, wxT("mv:"));
     AddControl(leftReadoutSizer, leftVoltCaption, 0, 4);
-    leftVoltReadout = NewText(this, wxT("0.00"));
+    leftVoltReadout = NewReadout(this, widestVolts);
     AddControl(leftReadoutSizer, leftVoltReadout, 0, 8);
     AddNested(readoutSizer, leftReadoutSizer, 0, 0);
 
-    rightTimeReadout = NewText(this, wxT("0.00"));
+    rightTimeReadout = NewReadout(this, widestTime);
     AddControl(readoutSizer, rightTimeReadout, 0, 45);
-    rightVoltReadout = NewText(this, wxT("0.00"));
+    rightVoltReadout = NewReadout(this, widestVolts);
     AddControl(readoutSizer, rightVoltReadout, 0, 53);
     rightTimeCaption = NewText(this, wxT("ms:"));
     AddControl(readoutSizer, rightTimeCaption, 0, 42);
@@ -202,7 +230,16 @@ BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title, c
 
     mainSizer->Add(readoutSizer, 1, wxEXPAND, 5);
 
+    // Tab follows each block's rows, left to right, top to bottom.
+    OrderTabs({leftVerticalSizeChoice, leftVoltUnitChoice, leftTimeBaseChoice, leftTimeUnitChoice, leftThresholdSpin,
+               leftVerticalPositionSpin, leftSpectrumButton, leftOnOffButton, leftHorizontalPositionSpin,
+               leftSlopeChoice});
+    OrderTabs({rightVerticalSizeChoice, rightVoltUnitChoice, rightTimeBaseChoice, rightTimeUnitChoice,
+               rightThresholdSpin, rightVerticalPositionSpin, rightSpectrumButton, rightOnOffButton,
+               rightHorizontalPositionSpin, rightSlopeChoice});
+
     SetSizer(mainSizer);
+    SetSpacing(false);
     Layout();
 
     menuBar = new wxMenuBar(0);
@@ -213,11 +250,18 @@ BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title, c
     SetMenuBar(menuBar);
 
     // Before the window is shown the decorations count as the toolkit
-    // guesses them; the size events after showing correct the guess.
+    // guesses them (a window manager's title bar is not known yet); the size
+    // events after showing correct the guess.
+    FitToWorkArea();
     HoldContentMinimum();
     Bind(wxEVT_SIZE, &BuiltFrame::OnFrameSize, this);
+    Bind(wxEVT_SHOW, &BuiltFrame::OnFrameShow, this);
 
     Centre(wxBOTH);
+    // Centred by the toolkit's idea of the size, which leaves out a title bar
+    // drawn inside the window.
+    fittedAround = -1;
+    FitToWorkArea();
 
     NameControls();
     ConnectHandlers(true);
@@ -302,14 +346,108 @@ void BuiltFrame::OnFrameSize(wxSizeEvent& event) {
     event.Skip();  // the toolkit lays the sizers out
     // Decorations are known only once the window is on the screen, and they
     // change when it is shown, (un)maximised or decorated anew: each of
-    // these comes with a size event.
+    // these comes with a size event, as does a move to another display
+    // (whose work area may differ) under most window managers.
+    FitToWorkArea();
     HoldContentMinimum();
+}
+
+void BuiltFrame::OnFrameShow(wxShowEvent& event) {
+    event.Skip();
+    // A title bar drawn inside the window exists only once it is on the
+    // screen, and showing need not change the window's size (no size event).
+    if (event.IsShown())
+        CallAfter([this] {
+            FitToWorkArea();
+            HoldContentMinimum();
+        });
+}
+
+void BuiltFrame::SetSpacing(bool dense) {
+    const int border = FromDIP(dense ? 2 : 5);
+    for (wxGridBagSizer* grid : {leftControlsGrid, rightControlsGrid, leftReadoutGrid, readoutGrid})
+        for (wxSizerItem* item : grid->GetChildren())
+            if (item->IsWindow()) item->SetBorder(border);
+    screenItem->SetBorder(border);
+    // The control blocks' first row is empty; it takes the grid-bag's
+    // empty-cell height (20 px), and none where room is short. The empty
+    // columns keep their width, which spaces the blocks and readouts out.
+    const wxSize emptyCell = FromDIP(wxSize(10, dense ? 0 : 20));
+    leftControlsGrid->SetEmptyCellSize(emptyCell);
+    rightControlsGrid->SetEmptyCellSize(emptyCell);
+}
+
+void BuiltFrame::SetScreenHeight(int height) {
+    screenPanel->SetMinSize(wxSize(FromDIP(400), height));
+    screenPanel->SetMaxSize(wxSize(FromDIP(1350), height));
+}
+
+bool BuiltFrame::FitToRoom(int room) {
+    const wxSize before = ContentMinimum();
+    const int screenBefore = screenPanel->GetMinSize().y;
+    const int borderBefore = screenItem->GetBorder();
+    SetSpacing(false);
+    SetScreenHeight(FullScreenHeight());
+    int excess = ContentMinimum().y - room;
+    if (excess > 0) {
+        SetSpacing(true);
+        excess = ContentMinimum().y - room;
+        // Every pixel rule of the screen follows the height it has (the
+        // zero line, the vertical size, the graticule from the top).
+        if (excess > 0) SetScreenHeight(std::max(LeastScreenHeight(), FullScreenHeight() - excess));
+    }
+    const bool changed = screenPanel->GetMinSize().y != screenBefore || screenItem->GetBorder() != borderBefore ||
+                         ContentMinimum() != before;
+    if (changed) Layout();
+    return changed;
+}
+
+wxRect BuiltFrame::VisibleRect() {
+    return wxRect(GetPosition(), GetSize() + wxSize(0, InnerTitleBarHeight(this)));
+}
+
+bool BuiltFrame::FitToWorkArea() {
+    if (IsIconized() || IsFullScreen()) return false;
+    const wxSize client = GetClientSize();
+    if (client.x <= 0 || client.y <= 0) return false;
+    // The display the window is on (for a hidden one, the display at its
+    // position), without the desktop's bars and docks.
+    const wxRect area = wxDisplay(this).GetClientArea();
+    // Above and below the client area: the menu bar, the window manager's
+    // title bar once it is known, or GTK's own one.
+    const int around = VisibleRect().height - client.y;
+    if (area == fittedArea && around == fittedAround) return false;
+    fittedArea = area;
+    fittedAround = around;
+    const bool changed = FitToRoom(area.height - around);
+    if (changed) HoldContentMinimum();
+    // A shown window's size set from within its size event would be lost.
+    if (IsShown())
+        CallAfter([this] { KeepWithin(fittedArea); });
+    else
+        KeepWithin(area);
+    return changed;
+}
+
+void BuiltFrame::KeepWithin(const wxRect& area) {
+    if (IsMaximized() || IsIconized() || IsFullScreen()) return;  // the window manager's choice
+    const wxRect outer = VisibleRect();
+    // Smaller than the work area, where the layout allows it.
+    const wxSize fitting(std::min(outer.width, area.width), std::min(outer.height, area.height));
+    if (fitting != outer.GetSize()) SetClientSize(GetClientSize() - (outer.GetSize() - fitting));
+    // Inside it, where the window places itself (not on Wayland: there the
+    // compositor does, and the position reads 0, 0).
+    wxRect placed(outer.GetPosition(), fitting);
+    placed.x = std::max(area.x, std::min(placed.x, area.GetRight() + 1 - placed.width));
+    placed.y = std::max(area.y, std::min(placed.y, area.GetBottom() + 1 - placed.height));
+    if (placed.GetPosition() != outer.GetPosition()) Move(placed.GetPosition());
 }
 
 BuiltFrame::~BuiltFrame() {
     // The child windows still exist here: the toolkit destroys them only in
     // the base class destructor.
     Unbind(wxEVT_SIZE, &BuiltFrame::OnFrameSize, this);
+    Unbind(wxEVT_SHOW, &BuiltFrame::OnFrameShow, this);
     ConnectHandlers(false);
 }
 

@@ -12,6 +12,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/gbsizer.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/spinctrl.h>
@@ -58,7 +59,7 @@ public:
     wxButton* rightOnOffButton;
 
     // The oscilloscope screen; the channel plots size their bitmaps from its
-    // maximum width.
+    // maximum width and FullScreenHeight().
     wxPanel* screenPanel;
 
     // Cursor readouts under the screen.
@@ -84,6 +85,20 @@ public:
 
     BuiltFrame(const BuiltFrame&) = delete;
     BuiltFrame& operator=(const BuiltFrame&) = delete;
+
+    // The screen panel's height where the display has room for it, and the
+    // least it yields to on a smaller one (pixels of the layout).
+    int FullScreenHeight() const { return FromDIP(450); }
+    int LeastScreenHeight() const { return FromDIP(300); }
+
+    // Lays the window out for a client area (below the menu bar) of at most
+    // `room` pixels in height. Where the whole layout fits, it is the full
+    // one (5 px spacing, a screen of FullScreenHeight()); where not, it
+    // yields in the order a user would choose: denser spacing first, then
+    // the screen's height, never below LeastScreenHeight(). Returns whether
+    // anything changed. FitToWorkArea() calls it with the room that the
+    // window's display leaves.
+    bool FitToRoom(int room);
 
     // Event handlers, in connection order. The defaults only call Skip() so
     // the toolkit's own processing still happens.
@@ -115,6 +130,35 @@ public:
     virtual void OnSignalSourceMenu(wxCommandEvent& event) { event.Skip(); }
 
 private:
+    // The grid-bag sizers whose spacing FitToRoom() sets, and the screen
+    // panel's item. Owned by the frame's sizer.
+    wxGridBagSizer* leftControlsGrid;
+    wxGridBagSizer* rightControlsGrid;
+    wxGridBagSizer* leftReadoutGrid;
+    wxGridBagSizer* readoutGrid;
+    wxSizerItem* screenItem;
+
+    // The work area and the height around the client area that the layout
+    // was last fitted to.
+    wxRect fittedArea;
+    int fittedAround = -1;
+
+    // Spacing around each control and the screen: the full layout's, or the
+    // denser one of a display with too little room.
+    void SetSpacing(bool dense);
+    void SetScreenHeight(int height);
+
+    // Fits the layout to the work area of the window's display (FitToRoom),
+    // once for each work area and decoration height, then keeps the window
+    // within that area. Returns whether it changed the layout.
+    bool FitToWorkArea();
+    // Shrinks the window to `area` where it is larger, and moves it inside
+    // where it lies partly outside (a maximised window is left alone).
+    void KeepWithin(const wxRect& area);
+    // The window's outer rectangle as the user sees it: with the title bar,
+    // without shadows.
+    wxRect VisibleRect();
+
     // The smallest size ever allowed, whatever the content.
     static constexpr int kLeastWidth = 800;
     static constexpr int kLeastHeight = 553;
@@ -131,6 +175,7 @@ private:
     // or the readout row.
     void HoldContentMinimum();
     void OnFrameSize(wxSizeEvent& event);
+    void OnFrameShow(wxShowEvent& event);
 
     // Gives every control its accessible name (drawing/AccessibleName.h).
     void NameControls();

@@ -99,8 +99,11 @@ WorkingFrame::WorkingFrame()
 
     const wxSize panelSize = screenPanel->GetSize();
     const int maxWidth = screenPanel->GetMaxSize().GetWidth();
-    leftPlot = std::make_unique<ChannelPlot>(panelSize.GetWidth(), panelSize.GetHeight(), maxWidth);
-    rightPlot = std::make_unique<ChannelPlot>(panelSize.GetWidth(), panelSize.GetHeight(), maxWidth);
+    // The canvases hold the full height, whatever the panel has on this
+    // display: the window may move to a larger one.
+    const int maxHeight = FullScreenHeight();
+    leftPlot = std::make_unique<ChannelPlot>(panelSize.GetWidth(), panelSize.GetHeight(), maxWidth, maxHeight);
+    rightPlot = std::make_unique<ChannelPlot>(panelSize.GetWidth(), panelSize.GetHeight(), maxWidth, maxHeight);
 
     engineReady = Initialize();
     if (engineReady) {

@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 
 #include "drawing/AccessibleName.h"
+#include "drawing/ListPopup.h"
 #include "drawing/TextRoom.h"
 
 GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
@@ -27,6 +28,11 @@ GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
 
     readoutText = new wxStaticText(this, wxID_ANY, wxT(" 000.0"), wxDefaultPosition, wxDefaultSize, 0);
     readoutText->Wrap(-1);
+    // Room for the widest readout ("%g" of a frequency: six digits, a point
+    // and, below 0.0001 Hz, an exponent): the label grows with its text, its
+    // cell keeps this width, so the row never moves when the window is laid
+    // out again (shown again, maximised).
+    readoutText->SetMinSize(wxSize(readoutText->GetTextExtent(wxT("8.88888e-05")).x, -1));
     controlSizer->Add(readoutText, wxGBPosition(0, 10), oneCell, wxALL, 5);
 
     const wxString modeItems[] = {wxT("FFT"), wxT("time/Freq")};
@@ -57,6 +63,8 @@ GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
     controlSizer->Add(maxFrequencyText, wxGBPosition(0, 26), oneCell, wxALL, 5);
 
     mainSizer->Add(controlSizer, 0, wxEXPAND, 5);
+    // The row sits at the bottom of a maximised window, at the screen's edge.
+    for (wxChoice* choice : {modeChoice, scalingChoice, maxFrequencyChoice}) OpenListWhole(choice);
 
     SetSizer(mainSizer);
     Layout();

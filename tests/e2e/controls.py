@@ -9,6 +9,8 @@
                                      NAME its choice, as a screen reader
                                      does (the list's selection interface):
                                      the program sees the user's choice
+    controls.py PID NAME --text      prints the text the showing control
+                                     named NAME shows (a readout's value)
     controls.py PID --list           prints every named object with its role
 
 Runs beside the program on the private session bus of a11y.sh (a11y_start),
@@ -70,6 +72,21 @@ def find(pid, name):
     return None
 
 
+def text(pid, name):
+    app = application(pid)
+    for node, _ in walk(app) if app is not None else ():
+        try:
+            if node.get_name() == name and showing(node):
+                shown = node.get_text_iface()
+                if shown is not None:
+                    print(shown.get_text(0, -1))
+                    return 0
+        except gi.repository.GLib.Error:
+            continue
+    print("no showing text named '%s'" % name, file=sys.stderr)
+    return 1
+
+
 def select(pid, name, index):
     deadline = time.monotonic() + 20.0
     while True:
@@ -104,6 +121,8 @@ def main():
     name = sys.argv[2]
     if len(sys.argv) > 4 and sys.argv[3] == "--select":
         return select(pid, name, int(sys.argv[4]))
+    if len(sys.argv) > 3 and sys.argv[3] == "--text":
+        return text(pid, name)
     deadline = time.monotonic() + (float(sys.argv[3]) if len(sys.argv) > 3 else 20.0)
     while True:
         box = find(pid, name)

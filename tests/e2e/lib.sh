@@ -121,16 +121,18 @@ close_and_follow() {
 EXIT_DEADLINE_MS=1500
 
 # Judges the report of layout_check on a window content of $1 x $2 pixels:
-# the screen panel keeps its 450 px height, the readout row under it shows
-# its text clear of the window's bottom edge, and the controls above it end
-# clear of the right edge (nothing is cut off).
+# the screen panel keeps its 450 px height (or, given $3, is between $3 and
+# 450 px high: a display too small for the full layout), the readout row
+# under it shows its text clear of the window's bottom edge, and the
+# controls above it end clear of the right edge (nothing is cut off).
 check_layout() {
-  local w="$1" h="$2" panel_h readout_px readout_last right
+  local w="$1" h="$2" least="${3:-450}" panel_h readout_px readout_last right
   panel_h=$(echo "$report" | awk '$1 == "panel" { print $5 }')
   readout_px=$(echo "$report" | awk '$1 == "readouts" { print $2 }')
   readout_last=$(echo "$report" | awk '$1 == "readouts" { print $3 }')
   right=$(echo "$report" | awk '$1 == "controls_right" { print $2 }')
-  [ "$panel_h" = 450 ] || { echo "the screen panel is $panel_h px high, not 450"; return 1; }
+  [ "$panel_h" -ge "$least" ] && [ "$panel_h" -le 450 ] \
+    || { echo "the screen panel is $panel_h px high, not $least to 450"; return 1; }
   [ "$readout_px" -ge 100 ] || { echo "no readout row under the screen panel"; return 1; }
   [ "$readout_last" -le $((h - 4)) ] || { echo "the readout row is cut at the bottom edge"; return 1; }
   [ "$right" -ge 0 ] && [ "$right" -le $((w - 4)) ] || { echo "the controls are cut at the right edge ($right of $w)"; return 1; }

@@ -384,6 +384,42 @@ TEST(BuiltFrameLayout, ShownWindowHasNoOverlapOrClipping) {
     EXPECT_EQ(f->leftOnOffButton->GetSize(), wxSize(45, 23));
 }
 
+// Tab goes through each block row by row, left to right, as the controls
+// are seen: the left block first, then the right one.
+TEST(BuiltFrameLayout, TabFollowsTheRowsInBothBlocks) {
+    FrameHolder<BuiltFrame> f;
+    std::vector<wxWindow*> focusable;
+    for (wxWindow* child : f->GetChildren())
+        if (child->CanAcceptFocus() && child != f->screenPanel) focusable.push_back(child);
+    const std::vector<wxWindow*> expected = {
+        f->leftVerticalSizeChoice,      f->leftVoltUnitChoice,        f->leftTimeBaseChoice,
+        f->leftTimeUnitChoice,          f->leftThresholdSpin,         f->leftVerticalPositionSpin,
+        f->leftSpectrumButton,          f->leftOnOffButton,           f->leftHorizontalPositionSpin,
+        f->leftSlopeChoice,             f->rightVerticalSizeChoice,   f->rightVoltUnitChoice,
+        f->rightTimeBaseChoice,         f->rightTimeUnitChoice,       f->rightThresholdSpin,
+        f->rightVerticalPositionSpin,   f->rightSpectrumButton,       f->rightOnOffButton,
+        f->rightHorizontalPositionSpin, f->rightSlopeChoice};
+    ASSERT_EQ(focusable.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(focusable[i], expected[i]) << i;
+}
+
+// A readout showing its widest value stays clear of the next caption: the
+// times reach the time base (250 ms), the voltages 500 V over two thirds of a
+// 300 px screen's height from a zero line moved 100 px, in millivolts.
+TEST(BuiltFrameLayout, ReadoutsHoldTheirWidestValues) {
+    FrameHolder<BuiltFrame> f;
+    f->Show();
+    guitest::Pump(100);
+    for (wxStaticText* time : {f->leftTimeReadout, f->rightTimeReadout}) time->SetLabelText("-249.76");
+    for (wxStaticText* volts : {f->leftVoltReadout, f->rightVoltReadout}) volts->SetLabelText("-833333.33");
+    guitest::Pump(50);
+    EXPECT_LT(f->leftTimeReadout->GetRect().GetRight(), f->leftVoltCaption->GetRect().x);
+    EXPECT_LT(f->leftVoltReadout->GetRect().GetRight(), f->rightTimeCaption->GetRect().x);
+    EXPECT_LT(f->rightTimeReadout->GetRect().GetRight(), f->rightVoltCaption->GetRect().x);
+    EXPECT_LT(f->rightVoltReadout->GetRect().GetRight(), f->GetClientSize().x);
+}
+
 TEST(BuiltFrameLayout, SizeLimitsHoldWhenResized) {
     FrameHolder<BuiltFrame> f;
     f->Show();

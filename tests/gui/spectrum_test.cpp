@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <vector>
 #include <mutex>
 #include <thread>
 
@@ -289,6 +290,23 @@ TEST_F(SpectrumPairTest, ReadoutFollowsPointerColumn) {
         EXPECT_EQ(left->readoutText->GetLabel(), "585.938") << p.x;
     }
     EXPECT_EQ(left->readoutString, "585.938");
+}
+
+// A readout shown before the window was closed moves none of the row's
+// controls when it is shown again.
+TEST_F(SpectrumPairTest, ReopenedWindowKeepsItsControlsInPlace) {
+    SpectrumFrame* left = ShowLeft();
+    RunLoop(100);
+    std::vector<wxPoint> before;
+    for (wxWindow* w : left->GetChildren()) before.push_back(w->GetPosition());
+    left->readoutText->SetLabel("23437.5");
+    left->Close();
+    RunLoop(50);
+    pair->ShowLeftWindow();
+    left->SendSizeEvent();  // as a window manager's maximising of the shown window does
+    RunLoop(200);
+    size_t i = 0;
+    for (wxWindow* w : left->GetChildren()) EXPECT_EQ(w->GetPosition(), before[i++]) << w->GetLabel();
 }
 
 TEST_F(SpectrumPairTest, ChoicesReachTheView) {

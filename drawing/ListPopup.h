@@ -1,0 +1,15 @@
+// Where a choice opens its list. GTK's default puts the list's selected
+// entry over the control, so a control near the screen's bottom edge (a
+// maximised spectrum window's) opens a blank sliver whose entries only the
+// arrow keys reveal. Here the list opens below the control, or above it
+// where there is no room below: always whole. GUI thread only.
+#pragma once
+
+#include <wx/choice.h>
+
+#ifdef __WXGTK3__
+void OpenListWhole(wxChoice* choice);
+#else
+// The other platforms' lists already open whole.
+inline void OpenListWhole(wxChoice*) {}
+#endif

@@ -1,0 +1,10 @@
+#include "drawing/ListPopup.h"
+
+#include <gtk/gtk.h>
+
+void OpenListWhole(wxChoice* choice) {
+    GtkWidget* widget = choice->GetHandle();
+    // A wrap width makes GTK lay the list out as a grid (here of one column)
+    // and open it under the control, flipped above it where the screen ends.
+    if (widget != nullptr && GTK_IS_COMBO_BOX(widget)) gtk_combo_box_set_wrap_width(GTK_COMBO_BOX(widget), 1);
+}
