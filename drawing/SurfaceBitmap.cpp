@@ -50,11 +50,11 @@ void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHei
     Update(surface, newWidth, newHeight, version, 0, newHeight);
 }
 
-void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHeight, unsigned version, int firstRow,
-                           int endRow) {
-    if (newWidth <= 0 || newHeight <= 0) return;
+bool SurfaceBitmap::Prepare(int newWidth, int newHeight, unsigned version, bool& whole) {
+    whole = false;
+    if (newWidth <= 0 || newHeight <= 0) return false;
     const bool sizeChanged = newWidth != width || newHeight != height;
-    if (!sizeChanged && copied && version == copiedVersion) return;
+    if (!sizeChanged && copied && version == copiedVersion) return false;
     if (sizeChanged || !copied) {
         // A new size: everything is copied; padding bytes stay kOff.
         width = newWidth;
@@ -66,12 +66,58 @@ void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHei
         rowLit.assign(static_cast<std::size_t>(height), false);
         blackRow.clear();
         blackRow.resize(static_cast<std::size_t>(width));
-        firstRow = 0;
-        endRow = height;
+        whole = true;
     }
     copiedVersion = version;
     copied = true;
     bitmapCurrent = false;
+    return true;
+}
+
+void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHeight, unsigned version, int firstRow,
+                           int endRow) {
+    bool whole = false;
+    if (!Prepare(newWidth, newHeight, version, whole)) return;
+    if (whole) {
+        firstRow = 0;
+        endRow = height;
+    }
+    CopyRows(surface, firstRow, endRow);
+}
+
+void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHeight, unsigned version,
+                           const std::vector<PixelBox>& boxes) {
+    bool whole = false;
+    if (!Prepare(newWidth, newHeight, version, whole)) return;
+    if (whole) {
+        CopyRows(surface, 0, height);
+        return;
+    }
+    for (const PixelBox& box : boxes) {
+        const int x0 = std::max(box.x0, 0);
+        const int x1 = std::min(box.x1, width);
+        const int y0 = std::max(box.y0, 0);
+        const int y1 = std::min(box.y1, height);
+        if (x0 >= x1 || y0 >= y1) continue;
+        // Of each row, the part on the surface is copied, the rest is black.
+        const int taken = std::clamp(std::min(x1, surface.Width()) - x0, 0, x1 - x0);
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* row = &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride)];
+            const int fromSurface = y < surface.Height() ? taken : 0;
+            if (fromSurface > 0) {
+                std::memcpy(row + x0,
+                            surface.Data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface.Width()) +
+                                static_cast<std::size_t>(x0),
+                            static_cast<std::size_t>(fromSurface));
+            }
+            std::fill(row + x0 + fromSurface, row + x1, PixelSurface::kOff);
+            // May hold green now: a later whole-row copy must not skip it.
+            rowLit[static_cast<std::size_t>(y)] = true;
+        }
+    }
+}
+
+void SurfaceBitmap::CopyRows(const PixelSurface& surface, int firstRow, int endRow) {
     firstRow = std::clamp(firstRow, 0, height);
     endRow = std::clamp(endRow, firstRow, height);
     const int rows = std::min(height, surface.Height());

@@ -27,6 +27,11 @@ public:
     // The caller holds the surface's lock; the copy is a plain memory copy.
     void Update(const PixelSurface& surface, int width, int height, unsigned version);
     void Update(const PixelSurface& surface, int width, int height, unsigned version, int firstRow, int endRow);
+    // The same, copying only the pixels within `boxes` (in the surface's
+    // pixels, clipped to the copy) when the size is unchanged and the caller
+    // knows the rest is as last taken.
+    void Update(const PixelSurface& surface, int width, int height, unsigned version,
+                const std::vector<PixelBox>& boxes);
     // Draws the last copy at (0, 0); only `area` (in the window's client
     // coordinates, typically the update region's box) needs to be drawn.
     void Paint(wxDC& dc);
@@ -47,6 +52,12 @@ public:
     const std::uint8_t* Data() const { return pixels.data(); }
 
 private:
+    // Starts taking the copy of `version`: false when there is nothing to
+    // take (no size, or that version taken already); `whole` tells that the
+    // copy was made afresh (a new size, the first copy) and must be taken whole.
+    bool Prepare(int width, int height, unsigned version, bool& whole);
+    // Copies rows [firstRow, endRow) whole, black rows only where needed.
+    void CopyRows(const PixelSurface& surface, int firstRow, int endRow);
     // The part of `area` that the copy covers; empty before the first copy.
     wxRect Covered(const wxRect& area) const;
 

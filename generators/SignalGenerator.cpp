@@ -1,7 +1,10 @@
 #include "generators/SignalGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "kelvaro/Trigger.h"
 
 SignalGenerator::SignalGenerator()
     : sampleRate(96000.0), bufferSize(64000), buffer(std::make_unique<ResponseBuffer>(bufferSize)) {}
@@ -13,15 +16,24 @@ IDataResponse* SignalGenerator::CutForRequest(IDataRequest* request) {
     return buffer->GetBufferWithLoopSize(loopSize, level);
 }
 
+int SignalGenerator::SamplesFor(int loopSize) const { return std::clamp(loopSize, 0, std::max(bufferSize, 0)); }
+
+int SignalGenerator::SamplesFor(IDataRequest* request) const {
+    // The cut searches the latest TriggerWindow(held, n) samples of what the
+    // buffer holds for its crossing, so holding just those gives the same cut.
+    const int n = SamplesFor(static_cast<int>(request->GetTimeBase() * sampleRate));
+    return kelvaro::TriggerWindow(std::max(bufferSize, 0), n);
+}
+
 SinusoidalSignalGenerator::SinusoidalSignalGenerator() : amplitude(0.0f), frequency(0.0f) {}
 
 IDataResponse* SinusoidalSignalGenerator::GetSamples(int loopSize) {
-    Refill();
+    Refill(SamplesFor(loopSize));
     return buffer->GetBufferWithLoopSize(loopSize);
 }
 
 IDataResponse* SinusoidalSignalGenerator::GetSamples(IDataRequest* request) {
-    Refill();
+    Refill(SamplesFor(request));
     return CutForRequest(request);
 }
 
@@ -37,40 +49,48 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // fixes every sample bit for bit. Both parameters are read once, at the start:
 // a block is computed with one amplitude, and a change made by the GUI thread
 // meanwhile shows in the next block.
-void SinusoidalSignalGenerator::Refill() {
+void SinusoidalSignalGenerator::Refill() { Refill(bufferSize); }
+
+void SinusoidalSignalGenerator::Refill(int count) {
     const float hertz = frequency.load();
     const float volts = amplitude.load();
-    const std::size_t length = bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 0;
-    if (lastBlock.size() != length || !SameBits(hertz, lastFrequency) || !SameBits(volts, lastAmplitude)) {
-        lastBlock.clear();
-        lastBlock.reserve(length);
+    const int length = std::max(bufferSize, 0);
+    count = std::clamp(count, 0, length);
+    if (static_cast<int>(lastBlock.size()) != length || !SameBits(hertz, lastFrequency) ||
+        !SameBits(volts, lastAmplitude)) {
+        lastBlock.assign(static_cast<std::size_t>(length), 0.0f);
+        computedFrom = length;  // nothing computed for these parameters yet
+        lastFrequency = hertz;
+        lastAmplitude = volts;
+    }
+    const int first = length - count;
+    if (first < computedFrom) {
         const float pi = static_cast<float>(std::atan(1.0) * 4.0);
         const float twoPiF = 2.0f * pi * hertz;
         const float step = static_cast<float>(static_cast<double>(twoPiF) / sampleRate);
-        const float end = static_cast<float>(bufferSize);
-        for (float i = 0.0f; i < end; i += 1.0f) {
-            const float phase = i * step;
+        // Sample indices are below 2^24, so the float counter is exact.
+        for (int k = first; k < computedFrom; ++k) {
+            const float phase = static_cast<float>(k) * step;
             const double value = std::sin(static_cast<double>(phase)) * static_cast<double>(volts);
-            lastBlock.push_back(static_cast<float>(value));
+            lastBlock[static_cast<std::size_t>(k)] = static_cast<float>(value);
         }
-        lastFrequency = hertz;
-        lastAmplitude = volts;
+        computedFrom = first;
     }
     // The buffer is refilled every time: whoever took blocks from it since the
     // last refill may have left it in any state.
     buffer->Clear();
-    buffer->AddValues(lastBlock.data(), static_cast<int>(lastBlock.size()));
+    buffer->AddValues(lastBlock.data() + first, count);
 }
 
 GaussianNoiseGenerator::GaussianNoiseGenerator() : variance(0.0f), mean(0.0f) {}
 
 IDataResponse* GaussianNoiseGenerator::GetSamples(int loopSize) {
-    FillBuffer();
+    FillFresh(SamplesFor(loopSize));
     return buffer->GetBufferWithLoopSize(loopSize);
 }
 
 IDataResponse* GaussianNoiseGenerator::GetSamples(IDataRequest* request) {
-    FillBuffer();
+    FillFresh(SamplesFor(request));
     return CutForRequest(request);
 }
 
@@ -83,13 +103,22 @@ void GaussianNoiseGenerator::FillBuffer() {
     FillBuffer(engine);
 }
 
+void GaussianNoiseGenerator::FillFresh(int count) {
+    std::random_device source;
+    std::mt19937 engine(static_cast<std::uint32_t>(source()));
+    buffer->Clear();
+    Append(engine, std::clamp(count, 0, std::max(bufferSize, 0)));
+}
+
 // Appends without emptying: the buffer's capacity equals one block, so after
 // the refill it holds exactly the new block.
-void GaussianNoiseGenerator::FillBuffer(std::mt19937& engine) {
+void GaussianNoiseGenerator::FillBuffer(std::mt19937& engine) { Append(engine, bufferSize); }
+
+void GaussianNoiseGenerator::Append(std::mt19937& engine, int count) {
     // Both parameters are read once, so a block never changes them halfway.
     const float shift = mean.load();
     PolarNormalDistribution normal(shift, variance.load());
-    for (int k = 0; k < bufferSize; ++k) {
+    for (int k = 0; k < count; ++k) {
         const float x = normal(engine);
         // The distribution adds the mean and this takes it away again, so the
         // mean only affects rounding; samples spread by variance / 100.

@@ -1,5 +1,7 @@
-// Software signal sources. Each generator recomputes a whole block per request
-// into its own ResponseBuffer and returns an engine block cut from it.
+// Software signal sources. Each request puts into the generator's own
+// ResponseBuffer the latest samples of a block of `bufferSize` (only as many
+// as the request returns or, for a triggered request, searches) and returns an
+// engine block cut from it.
 //
 // Threads: GetSamples runs on the one consumer thread of the generator (the
 // acquisition worker or a spectrum worker); the GUI thread writes the
@@ -34,6 +36,10 @@ protected:
     ~SignalGenerator() = default;
     // Cuts the request's window from the refilled buffer.
     IDataResponse* CutForRequest(IDataRequest* request);
+    // Latest samples of the block that a request needs in the buffer: the
+    // `loopSize` it returns, or for `request` the ones its trigger searches.
+    int SamplesFor(int loopSize) const;
+    int SamplesFor(IDataRequest* request) const;
 };
 
 class SinusoidalSignalGenerator final : public SignalGenerator {
@@ -45,15 +51,19 @@ public:
     std::atomic<float> amplitude;  // peak value, sample units (volts)
     std::atomic<float> frequency;  // Hz
 
-    // Empties `buffer` and appends one block. The block depends only on the
+    // Empties `buffer` and appends the latest `count` samples of one block
+    // (the whole block without an argument). The block depends only on the
     // two parameters, so while they keep the values of the last computed
-    // block that block is appended again instead of being recomputed.
+    // samples those are appended again instead of being recomputed, and only
+    // samples not computed yet are.
     void Refill();
+    void Refill(int count);
 
 private:
-    // Refill thread only: the block computed last and the parameters it was
-    // computed with.
+    // Refill thread only: the block as far as computed (samples from
+    // `computedFrom` to its end) and the parameters it was computed with.
     std::vector<float> lastBlock;
+    int computedFrom = 0;
     float lastAmplitude = 0.0f;
     float lastFrequency = 0.0f;
 };
@@ -72,6 +82,13 @@ public:
     void FillBuffer();
     // The same from a given engine, so that a block can be reproduced.
     void FillBuffer(std::mt19937& engine);
+    // Empties the buffer and appends `count` samples drawn from a freshly
+    // seeded engine: what a request returns or searches, no more.
+    void FillFresh(int count);
+
+private:
+    // Appends `count` samples drawn from `engine`.
+    void Append(std::mt19937& engine, int count);
 };
 
 // Normal variates by Marsaglia's polar method, each 32-bit engine output turned

@@ -53,6 +53,14 @@ start_xvfb() {
 }
 
 # Configures build folder $1 (RelWithDebInfo, Ninja) unless it already is.
+# Also when scripts/start configured it for the program alone: then the
+# tests, benchmarks and packaging files are switched back on.
 configure_once() {
-  [ -f "$1/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  if [ ! -f "$1/CMakeCache.txt" ] || grep -qE '^OSC_BUILD_(TESTS|BENCHMARKS|PACKAGING):BOOL=OFF' "$1/CMakeCache.txt"; then
+    cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${OSC_EVERYTHING[@]}"
+  fi
 }
+
+# The options that scripts/build (and configure_once) set: everything is
+# built, whatever an earlier scripts/start switched off.
+OSC_EVERYTHING=(-DOSC_BUILD_TESTS=ON -DOSC_BUILD_BENCHMARKS=ON -DOSC_BUILD_PACKAGING=ON)

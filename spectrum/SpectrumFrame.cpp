@@ -8,6 +8,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <vector>
 
 SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
     : GeneratedFrame(wxT("Frequnecy Display"), wxSize(713, 406)), provider(initialProvider), running(false) {
@@ -40,9 +41,7 @@ void SpectrumFrame::SetSampleRate(double rate) { view.SetSampleRate(rate); }
 
 void SpectrumFrame::SetRunning(bool run) {
     running.store(run);
-    // Taking the mutex orders the store before a worker's wait: no lost wake.
-    { std::lock_guard<std::mutex> lock(wakeMutex); }
-    wake.notify_all();
+    Wake();
 }
 
 bool SpectrumFrame::IsRunning() const { return running.load(); }
@@ -51,8 +50,7 @@ void SpectrumFrame::StartWorker() { worker = std::thread(&SpectrumFrame::WorkerL
 
 void SpectrumFrame::StopWorker() {
     stopRequested.store(true);
-    { std::lock_guard<std::mutex> lock(wakeMutex); }
-    wake.notify_all();
+    Wake();
     if (worker.joinable()) worker.join();
 }
 
@@ -62,26 +60,43 @@ void SpectrumFrame::WorkerLoop() {
     // spectrum blocks, and no faster on generator sources, so two maximised
     // windows leave the GUI thread time for the oscilloscope.
     constexpr auto kStepPeriod = std::chrono::microseconds(1000000 / 60);
+    // After a step that got no block (the engine hands one out per 1/60 s of
+    // captured samples, which arrive in bursts), the next try comes this much
+    // later: a picture is late by at most that, and the thread wakes a few
+    // hundred times a second instead of a thousand.
+    constexpr auto kRetryPeriod = std::chrono::milliseconds(4);
     auto nextStep = Clock::now();
+    std::unique_lock<std::mutex> lock(wakeMutex);
     while (!stopRequested.load()) {
-        {
-            // A hidden or frozen window's worker sleeps until woken.
-            std::unique_lock<std::mutex> lock(wakeMutex);
-            wake.wait(lock, [this] { return stopRequested.load() || running.load(); });
+        // A hidden or frozen window's worker sleeps until woken; so does one
+        // whose last picture still waits to be painted (drawing another one
+        // would only be thrown away). Every flag is stored before its writer
+        // takes wakeMutex to notify, so no wake is lost between the test and
+        // the wait.
+        if (!running.load() || repaintPending.load()) {
+            wake.wait(lock);
+            continue;
         }
-        if (stopRequested.load()) break;
-        // While a picture still waits to be painted, drawing another one
-        // would only be thrown away.
-        if (!repaintPending.load() && Clock::now() >= nextStep) {
-            // A step that still uses the provider read here after a
-            // SetProvider is safe: providers live as long as the spectrum pair.
-            if (view.Step(provider.load())) {
-                nextStep = Clock::now() + kStepPeriod;
-                RequestRepaint();
-            }
+        if (Clock::now() < nextStep) {
+            wake.wait_until(lock, nextStep);
+            continue;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.unlock();
+        // A step that still uses the provider read here after a SetProvider
+        // is safe: providers live as long as the spectrum pair.
+        if (view.Step(provider.load())) {
+            nextStep = Clock::now() + kStepPeriod;
+            RequestRepaint();
+        } else {
+            nextStep = Clock::now() + kRetryPeriod;
+        }
+        lock.lock();
     }
+}
+
+void SpectrumFrame::Wake() {
+    { std::lock_guard<std::mutex> lock(wakeMutex); }
+    wake.notify_all();
 }
 
 void SpectrumFrame::RequestRepaint() {
@@ -89,16 +104,20 @@ void SpectrumFrame::RequestRepaint() {
     // Runs on the GUI thread; pending calls die with the window.
     CallAfter([this] {
         repaintPending.store(false);
-        int top = 0, bottom = 0, width = 0;
+        Wake();
+        std::vector<PixelBox> boxes;
         {
             std::lock_guard<std::mutex> lock(view.canvasLock);
-            view.TakeRowsToRepaint(top, bottom);
-            width = view.canvasWidth;
+            boxes = view.TakeBoxesToRepaint();
         }
-        // Only the rows that changed: the whole picture in "FFT", the band at
-        // the bottom in "time/Freq".
-        if (top < bottom) canvasPanel->RefreshRect(wxRect(0, top, width, bottom - top), false);
+        // Only what changed: the bars that moved in "FFT", the band at the
+        // bottom in "time/Freq".
+        for (const PixelBox& box : boxes) RepaintBox(box);
     });
+}
+
+void SpectrumFrame::RepaintBox(const PixelBox& box) {
+    canvasPanel->RefreshRect(wxRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0), false);
 }
 
 void SpectrumFrame::OnSpectrumClose(wxCloseEvent&) {
@@ -126,9 +145,8 @@ void SpectrumFrame::OnCanvasPaint(wxPaintEvent&) {
     {
         std::lock_guard<std::mutex> lock(view.canvasLock);
         if (view.canvasWidth > 0 && view.canvasHeight > 0) {
-            int top = 0, bottom = 0;
-            view.TakeRowsToCopy(top, bottom);
-            picture.Update(view.displayCanvas, view.canvasWidth, view.canvasHeight, view.pictureNumber, top, bottom);
+            picture.Update(view.displayCanvas, view.canvasWidth, view.canvasHeight, view.pictureNumber,
+                           view.TakeBoxesToCopy());
         }
     }
     picture.PaintWindow(*canvasPanel);

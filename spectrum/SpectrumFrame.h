@@ -58,6 +58,11 @@ private:
     // Worker thread: asks the GUI thread for one repaint without erasing; at
     // most one request is pending at a time.
     void RequestRepaint();
+    // After a flag the worker waits on was stored: taking the mutex orders
+    // the store before the worker's next test of it, then the worker wakes.
+    void Wake();
+    // GUI thread: asks for a repaint of `box`, in the canvases' pixels.
+    void RepaintBox(const PixelBox& box);
     // GUI thread: builds the canvases at the panel's current size unless
     // they exist already.
     void BuildCanvasesOnce();
@@ -66,6 +71,6 @@ private:
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> repaintPending{false};
     std::mutex wakeMutex;
-    std::condition_variable wake;  // running or stopRequested changed
+    std::condition_variable wake;  // running, stopRequested or repaintPending changed
     SurfaceBitmap picture;         // the display canvas as last painted
 };

@@ -53,7 +53,11 @@ bool SpectrumView::BuildCanvases(int width, int height) {
     displayCanvas.Clear();
 
     PrepareColumns();
-    Published(0, canvasHeight);
+    toCopy.Reset(canvasWidth, canvasHeight);
+    toRepaint.Reset(canvasWidth, canvasHeight);
+    stepChanges.Reset(canvasWidth, canvasHeight);
+    ForgetBars();
+    Published(PixelBox{0, 0, canvasWidth, canvasHeight});
     canvasPending.store(false);
     return true;
 }
@@ -113,19 +117,51 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider) {
     if (!fftMode.load()) {
         return false;  // "time/Freq" was chosen while this step fetched
     }
-    workCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
-    // One bar per bin, bin i in column i.
-    for (int i = 0; i < visibleBins; ++i) {
-        // The magnitude is truncated before it is scaled; both conversions
-        // saturate, so huge or NaN magnitudes give a full or an empty bar.
-        const int magnitude = SaturateToPixel(samples[static_cast<std::size_t>(i)]);
-        const int y = SaturateToPixel(static_cast<double>(canvasHeight) - static_cast<double>(magnitude) * barScale);
-        workCanvas.DrawLine(i, canvasHeight, i, y);
-    }
-    displayCanvas.Blit(0, 0, canvasWidth, canvasHeight, workCanvas, 0, 0);
-    Published(0, canvasHeight);
+    UpdateBars(visibleBins, barScale, stepChanges);
+    Published(stepChanges);
     return true;
 }
+
+// One bar per bin, bin i in column i, as DrawLine(i, canvasHeight, i, y)
+// draws it: rows y + 1 to canvasHeight - 1. A column whose bar top did not
+// move keeps its pixels; one whose bar grew gets the new part drawn, one whose
+// bar shrank gets the part above the new top back from the background. So the
+// canvases end up as if cleared and drawn whole, having touched only what
+// changed.
+void SpectrumView::UpdateBars(int bins, double barScale, ChangedArea& changes) {
+    const std::size_t columns = static_cast<std::size_t>(canvasWidth);
+    if (barTop.size() != columns) {
+        // Whatever the canvases hold, they start again from the background.
+        workCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
+        displayCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
+        barTop.assign(columns, canvasHeight);
+        changes.AddAll();
+    }
+    for (int x = 0; x < canvasWidth; ++x) {
+        int top = canvasHeight;
+        if (x < bins) {
+            // The magnitude is truncated before it is scaled; both conversions
+            // saturate, so huge or NaN magnitudes give a full or an empty bar.
+            const int magnitude = SaturateToPixel(samples[static_cast<std::size_t>(x)]);
+            const int y =
+                SaturateToPixel(static_cast<double>(canvasHeight) - static_cast<double>(magnitude) * barScale);
+            top = static_cast<int>(std::clamp(static_cast<long long>(y) + 1, 0LL, static_cast<long long>(canvasHeight)));
+        }
+        int& old = barTop[static_cast<std::size_t>(x)];
+        if (top == old) continue;
+        if (top < old) {
+            workCanvas.DrawLine(x, top, x, old);
+            displayCanvas.DrawLine(x, top, x, old);
+        } else {
+            workCanvas.Blit(x, old, 1, top - old, backgroundCanvas, x, old);
+            displayCanvas.Blit(x, old, 1, top - old, backgroundCanvas, x, old);
+        }
+        changes.Add(PixelBox{x, std::min(top, old), x + 1, std::max(top, old)});
+        old = top;
+    }
+}
+
+void SpectrumView::ForgetBars() { barTop.clear(); }
 
 bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider) {
     const int count = FetchBlock(provider);
@@ -159,6 +195,7 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider) {
     if (fftMode.load()) {
         return false;  // "FFT" was chosen while this step fetched
     }
+    ForgetBars();
     const float frequency = static_cast<float>(static_cast<double>(cycles) / blockSeconds);
     const int length = SaturateToPixel(static_cast<double>(frequency) / kHertzPerPixel);
 
@@ -178,59 +215,48 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider) {
     workCanvas.Blit(canvasWidth - 1, bandTop, 1, band, backgroundCanvas, 0, bandTop);
     workCanvas.DrawLine(canvasWidth - 1, canvasHeight - length, canvasWidth - 1, canvasHeight);
     displayCanvas.Blit(0, bandTop, canvasWidth, band, workCanvas, 0, bandTop);
-    Published(bandTop, canvasHeight);
+    Published(PixelBox{0, bandTop, canvasWidth, canvasHeight});
 
     history[static_cast<std::size_t>(historyIndex)] = static_cast<double>(frequency);
     historyIndex = historyIndex + 1 == canvasWidth ? 0 : historyIndex + 1;
     return true;
 }
 
-void SpectrumView::Published(int top, int bottom) {
-    CatchUpRows();
+void SpectrumView::Published(const PixelBox& box) {
+    CatchUpChanges();
     ++pictureNumber;
-    rowsKnownFor = pictureNumber;
-    WidenRows(top, bottom);
+    changesKnownFor = pictureNumber;
+    toCopy.Add(box);
+    toRepaint.Add(box);
 }
 
-void SpectrumView::WidenRows(int top, int bottom) {
-    top = std::max(top, 0);
-    bottom = std::min(bottom, canvasHeight);
-    if (top >= bottom) {
-        return;
-    }
-    auto widen = [top, bottom](int& rangeTop, int& rangeBottom) {
-        if (rangeTop >= rangeBottom) {
-            rangeTop = top;
-            rangeBottom = bottom;
-        } else {
-            rangeTop = std::min(rangeTop, top);
-            rangeBottom = std::max(rangeBottom, bottom);
-        }
-    };
-    widen(copyTop, copyBottom);
-    widen(repaintTop, repaintBottom);
-}
-
-void SpectrumView::CatchUpRows() {
-    // A picture counted without saying which rows changed: all of them.
-    if (rowsKnownFor != pictureNumber) {
-        rowsKnownFor = pictureNumber;
-        WidenRows(0, canvasHeight);
+void SpectrumView::Published(ChangedArea& changes) {
+    CatchUpChanges();
+    ++pictureNumber;
+    changesKnownFor = pictureNumber;
+    for (const PixelBox& box : changes.Take()) {
+        toCopy.Add(box);
+        toRepaint.Add(box);
     }
 }
 
-void SpectrumView::TakeRowsToCopy(int& top, int& bottom) {
-    CatchUpRows();
-    top = copyTop;
-    bottom = copyBottom;
-    copyTop = copyBottom = 0;
+void SpectrumView::CatchUpChanges() {
+    // A picture counted without saying what changed: all of it.
+    if (changesKnownFor != pictureNumber) {
+        changesKnownFor = pictureNumber;
+        toCopy.AddAll();
+        toRepaint.AddAll();
+    }
 }
 
-void SpectrumView::TakeRowsToRepaint(int& top, int& bottom) {
-    CatchUpRows();
-    top = repaintTop;
-    bottom = repaintBottom;
-    repaintTop = repaintBottom = 0;
+std::vector<PixelBox> SpectrumView::TakeBoxesToCopy() {
+    CatchUpChanges();
+    return toCopy.Take();
+}
+
+std::vector<PixelBox> SpectrumView::TakeBoxesToRepaint() {
+    CatchUpChanges();
+    return toRepaint.Take();
 }
 
 void SpectrumView::SelectMode(int selection) {
@@ -243,6 +269,7 @@ void SpectrumView::SelectMode(int selection) {
         std::fill(history.begin(), history.end(), 0.0);
     }
     // Nothing the mode that was left drew stays on either picture.
+    ForgetBars();
     workCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
     displayCanvas.Blit(0, 0, canvasWidth, canvasHeight, backgroundCanvas, 0, 0);
     ++pictureNumber;

@@ -15,6 +15,7 @@
 
 #include "contracts/DataContracts.h"
 #include "drawing/PixelSurface.h"
+#include "spectrum/ChangedArea.h"
 
 class SpectrumView {
 public:
@@ -67,13 +68,13 @@ public:
     int historyIndex = 0;
     unsigned pictureNumber = 0;  // counts changes of displayCanvas
 
-    // Rows of displayCanvas changed since they were last taken, as a range
-    // [top, bottom) (empty when top >= bottom), kept twice: once for the
-    // copy that a paint takes, once for the area a repaint request covers.
-    // A change of pictureNumber made without naming rows counts as a change
-    // of every row. Caller holds canvasLock for both.
-    void TakeRowsToCopy(int& top, int& bottom);
-    void TakeRowsToRepaint(int& top, int& bottom);
+    // The parts of displayCanvas changed since they were last taken, kept
+    // twice: once for the copy that a paint takes, once for the area a
+    // repaint request covers. Boxes in the canvases' pixels (the window's
+    // logical pixels). A change of pictureNumber made without naming boxes
+    // counts as a change of the whole picture. Caller holds canvasLock.
+    std::vector<PixelBox> TakeBoxesToCopy();
+    std::vector<PixelBox> TakeBoxesToRepaint();
 
     // Built on each max-frequency selection; nothing consumes it.
     DataRequest maxFrequencyRequest{0.0, 0.001};
@@ -81,15 +82,26 @@ public:
     void PrepareColumns();
 
 private:
-    // Counts a new picture whose rows [top, bottom) changed. Caller holds
-    // canvasLock.
-    void Published(int top, int bottom);
-    void WidenRows(int top, int bottom);
-    void CatchUpRows();
+    // Counts a new picture whose pixels changed within `box`, or within
+    // `changes`. Caller holds canvasLock.
+    void Published(const PixelBox& box);
+    void Published(ChangedArea& changes);  // takes the boxes out of `changes`
+    void CatchUpChanges();
+    // Both canvases' bars from the magnitudes in samples[0, bins): changes
+    // only the columns whose bar top moved and records them in `changes`.
+    // Caller holds canvasLock.
+    void UpdateBars(int bins, double barScale, ChangedArea& changes);
+    // Forgets the bars drawn (the canvases were blanked or rebuilt).
+    void ForgetBars();
 
-    int copyTop = 0, copyBottom = 0;
-    int repaintTop = 0, repaintBottom = 0;
-    unsigned rowsKnownFor = 0;  // the pictureNumber the two ranges account for
+    ChangedArea toCopy;
+    ChangedArea toRepaint;
+    ChangedArea stepChanges;       // worker's scratch for one "FFT" step
+    unsigned changesKnownFor = 0;  // the pictureNumber the two areas account for
+    // "FFT": the row at which column x's bar starts on workCanvas and
+    // displayCanvas (canvasHeight: no bar); empty when the canvases hold
+    // anything else (another mode's picture, nothing drawn yet).
+    std::vector<int> barTop;
 
     // Copies a block from `provider` into `samples` (zeros after its end) and
     // releases it; the number of values read, or -1 when there is nothing to

@@ -7,7 +7,7 @@
 // painted, so a steady signal needs few) and, as a cross-check, its own CPU
 // time over the same window.
 //
-//   measure_app --scenario scope-sine|spectra-sine|scope-audio
+//   measure_app --scenario scope-sine|spectra-sine|scope-audio|spectra-audio
 //               [--warmup S] [--seconds S] [--maximize]
 //
 // Prints "ready" when the measured window starts, then one line of results:
@@ -77,7 +77,7 @@ public:
 
     void OnInitCmdLine(wxCmdLineParser& parser) override {
         wxApp::OnInitCmdLine(parser);
-        parser.AddOption("", "scenario", "scope-sine, spectra-sine or scope-audio");
+        parser.AddOption("", "scenario", "scope-sine, spectra-sine, scope-audio or spectra-audio");
         parser.AddOption("", "warmup", "seconds before the measured window (default 3)", wxCMD_LINE_VAL_DOUBLE);
         parser.AddOption("", "seconds", "length of the measured window (default 20)", wxCMD_LINE_VAL_DOUBLE);
         parser.AddSwitch("", "maximize", "maximise the main window (1350 px screen)");
@@ -94,7 +94,8 @@ public:
         parser.Found("warmup", &warmup);
         parser.Found("seconds", &seconds);
         maximize = parser.Found("maximize");
-        return scenario == "scope-sine" || scenario == "spectra-sine" || scenario == "scope-audio";
+        return scenario == "scope-sine" || scenario == "spectra-sine" || scenario == "scope-audio" ||
+               scenario == "spectra-audio";
     }
 
     bool OnInit() override {
@@ -112,12 +113,13 @@ public:
             frame->leftPlot->enabled = true;
             frame->rightPlot->enabled = true;
         }
-        if (scenario != "scope-audio") {
+        const bool audio = scenario == "scope-audio" || scenario == "spectra-audio";
+        if (!audio) {
             // What the dialog's "Custom", "Sinusoidal", "50", "1000", "Okay" applies.
             frame->controller->UseSineSource(kAmplitude, kFrequency, kAmplitude, kFrequency);
             frame->spectrumPair->UseSineSources(kAmplitude, kFrequency, kAmplitude, kFrequency);
         }
-        if (scenario == "spectra-sine") {
+        if (scenario == "spectra-sine" || scenario == "spectra-audio") {
             frame->spectrumPair->ShowLeftWindow();
             frame->spectrumPair->ShowRightWindow();
             frame->Raise();

@@ -6,7 +6,9 @@
 #include <wx/image.h>
 #include <wx/panel.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "GuiTestUtil.h"
 #include "ScreenCapture.h"
@@ -33,7 +35,11 @@ public:
         panel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(kWidth, kHeight));
         panel->SetBackgroundColour(*wxRED);  // anything left unpainted shows
         panel->Bind(wxEVT_PAINT, [this, throughDC](wxPaintEvent&) {
-            bitmap.Update(surface, kWidth, kHeight, version, firstRow, endRow);
+            if (boxes.empty()) {
+                bitmap.Update(surface, kWidth, kHeight, version, firstRow, endRow);
+            } else {
+                bitmap.Update(surface, kWidth, kHeight, version, boxes);
+            }
             if (throughDC) {
                 wxPaintDC dc(panel);
                 bitmap.Paint(dc, panel->GetUpdateRegion().GetBox());
@@ -69,9 +75,10 @@ public:
         return count;
     }
 
-    void Repaint(const wxRect& area) {
+    void Repaint(const wxRect& area) { Repaint(std::vector<wxRect>{area}); }
+    void Repaint(const std::vector<wxRect>& areas) {
         const long before = paints;
-        panel->RefreshRect(area, false);
+        for (const wxRect& area : areas) panel->RefreshRect(area, false);
         guitest::PumpUntil([&] { return paints > before; });
         guitest::Pump(50);
     }
@@ -80,6 +87,7 @@ public:
     SurfaceBitmap bitmap;
     unsigned version = 1;
     int firstRow = 0, endRow = kHeight;
+    std::vector<PixelBox> boxes;  // when not empty, copied instead of the rows
     wxFrame* frame = nullptr;
     wxPanel* panel = nullptr;
     long paints = 0;
@@ -136,6 +144,45 @@ TEST(SurfaceBitmap, OnlyTheNamedRowsAreCopiedAgain) {
     wxPoint first;
     const wxImage shot = window.Screen();
     EXPECT_EQ(SurfaceWindow::Differences(shot, expected, first), 0) << "first at " << first.x << ", " << first.y;
+}
+
+// Only the boxes named are copied again (one of them reaching beyond the
+// copy, one empty); a repaint of them shows them and leaves the rest of the
+// screen as it was, and a later copy of whole rows still blacks out what the
+// boxes lit.
+TEST(SurfaceBitmap, OnlyTheNamedBoxesAreCopiedAgain) {
+    SurfaceWindow window;
+    DrawPattern(window.surface, 4);
+    ++window.version;
+    window.Repaint(wxRect(0, 0, kWidth, kHeight));
+    const PixelSurface before = window.surface;
+
+    DrawPattern(window.surface, 5);
+    ++window.version;
+    window.boxes = {PixelBox{10, 5, 40, 150}, PixelBox{200, 30, kWidth + 50, 60}, PixelBox{90, 90, 90, 120}};
+    window.Repaint({wxRect(10, 5, 30, 145), wxRect(200, 30, kWidth - 200, 30)});
+
+    PixelSurface expected = before;
+    expected.Blit(10, 5, 30, 145, window.surface, 10, 5);
+    expected.Blit(200, 30, kWidth - 200, 30, window.surface, 200, 30);
+    for (int y = 0; y < kHeight; ++y) {
+        const std::uint8_t* row = window.bitmap.Data() + static_cast<std::size_t>(y) * window.bitmap.Stride();
+        for (int x = 0; x < kWidth; ++x) {
+            ASSERT_EQ(row[x], expected.Data()[static_cast<std::size_t>(y) * kWidth + x]) << x << ", " << y;
+        }
+    }
+    wxPoint first;
+    EXPECT_EQ(SurfaceWindow::Differences(window.Screen(), expected, first), 0)
+        << "first at " << first.x << ", " << first.y;
+
+    window.surface.Clear();
+    ++window.version;
+    window.boxes.clear();
+    window.Repaint(wxRect(0, 0, kWidth, kHeight));
+    EXPECT_TRUE(std::all_of(window.bitmap.Data(), window.bitmap.Data() + window.bitmap.Stride() * kHeight,
+                            [](std::uint8_t p) { return p == PixelSurface::kOff; }));
+    EXPECT_EQ(SurfaceWindow::Differences(window.Screen(), window.surface, first), 0)
+        << "first at " << first.x << ", " << first.y;
 }
 
 }  // namespace

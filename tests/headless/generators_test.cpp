@@ -115,6 +115,7 @@ TEST(SineGenerator, EveryRefillRestartsAtPhaseZero) {
     const std::vector<double> first = Read(sine.buffer.get());
     // The count request cuts the latest samples of a fresh, identical block.
     const std::vector<double> cut = ReadAndRelease(sine.GetSamples(16384));
+    sine.Refill();
     const std::vector<double> second = Read(sine.buffer.get());
     EXPECT_EQ(first, second);
     EXPECT_EQ(first[0], 0.0);
@@ -159,7 +160,46 @@ TEST(SineGenerator, EveryBlockFollowsTheCurrentParameters) {
             << step.amplitude << " V, " << step.frequency << " Hz";
         DataRequest request(0.25, 0.0);
         EXPECT_EQ(ReadAndRelease(sine.GetSamples(&request)).size(), 24000u);
+        sine.Refill();
         EXPECT_TRUE(IsSineBlock(Read(sine.buffer.get()), step.amplitude, step.frequency));
+    }
+}
+
+// A request computes only the samples it returns or searches, yet returns
+// what it would cut from the whole block: requests of every kind and size,
+// in an order that reuses, extends and recomputes the samples computed so far.
+TEST(SineGenerator, RequestsReturnTheCutOfTheWholeBlock) {
+    struct Case {
+        float frequency;
+        double timeBase;  // 0: a count request of `count` samples
+        int count;
+        double threshold;
+    };
+    const Case cases[] = {
+        {1234.0f, 0.0, 96, 0.0},      {1234.0f, 0.001, 0, 0.3},    {1234.0f, 0.0, 16384, 0.0},
+        {1234.0f, 0.02, 0, -0.2},     {1234.0f, 0.5, 0, 0.0},      {1234.0f, 0.0, 64000, 0.0},
+        {1234.0f, 0.0, 70000, 0.0},   {50.0f, 0.0, 100, 0.0},      {50.0f, 0.1, 0, 0.5},
+        {50.0f, 0.001, 0, 0.9},       {50.0f, 0.0, 0, 0.0},        {50.0f, 0.0, -5, 0.0},
+    };
+    SinusoidalSignalGenerator sine;
+    SinusoidalSignalGenerator whole;  // refilled whole before each cut
+    for (const Case& c : cases) {
+        for (SinusoidalSignalGenerator* g : {&sine, &whole}) {
+            g->amplitude = 0.8f;
+            g->frequency = c.frequency;
+        }
+        whole.Refill();
+        std::vector<double> got, expected;
+        if (c.timeBase == 0.0) {
+            got = ReadAndRelease(sine.GetSamples(c.count));
+            expected = ReadAndRelease(whole.buffer->GetBufferWithLoopSize(c.count));
+        } else {
+            DataRequest request(c.timeBase, c.threshold);
+            got = ReadAndRelease(sine.GetSamples(&request));
+            expected = ReadAndRelease(
+                whole.buffer->GetBufferWithLoopSize(static_cast<int>(c.timeBase * 96000.0), static_cast<float>(c.threshold)));
+        }
+        EXPECT_EQ(got, expected) << c.frequency << " Hz, " << c.timeBase << " s, " << c.count;
     }
 }
 
@@ -335,6 +375,20 @@ TEST(NoiseGenerator, ConsecutiveBlocksDifferAndReplaceTheBuffer) {
     // The refill appends without emptying; the buffer still holds one block.
     EXPECT_EQ(noise.buffer->size(), 64000);
     EXPECT_EQ(Read(noise.buffer.get()), second);
+}
+
+TEST(NoiseGenerator, EveryRequestDrawsFreshSamples) {
+    // Short requests too: only what they return is drawn, but drawn anew.
+    GaussianNoiseGenerator noise;
+    noise.variance = 1.0f;
+    const std::vector<double> first = ReadAndRelease(noise.GetSamples(96));
+    const std::vector<double> second = ReadAndRelease(noise.GetSamples(96));
+    DataRequest request(0.001, 0.0);
+    const std::vector<double> third = ReadAndRelease(noise.GetSamples(&request));
+    ASSERT_EQ(first.size(), 96u);
+    ASSERT_EQ(third.size(), 96u);
+    EXPECT_NE(first, second);
+    EXPECT_NE(second, third);
 }
 
 // Both generators cut a request's block at the time base in samples,

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -275,6 +276,57 @@ TEST_F(SpectrumViewTest, BlocksAreNeverReadPastTheirEndOrBlockLength) {
             EXPECT_EQ(block.destroyed, 1);
         }
     }
+}
+
+// Each "FFT" picture changes only the bars that moved, and the paint copies
+// only the boxes it is handed: both canvases and what the screen would show
+// must equal the picture cleared and drawn whole, through tone and noise
+// spectra, scale changes and a round trip through "time/Freq".
+TEST_F(SpectrumViewTest, PictureDrawnByItsChangesEqualsOneDrawnWhole) {
+    std::mt19937 random(7);
+    std::vector<std::vector<double>> tones;
+    for (int bin : {3, 40, 41, 150, 299, 310}) tones.push_back(Tone(bin, 1.0));
+    PixelSurface copied(kWidth, kHeight);     // taken through TakeBoxesToCopy
+    PixelSurface repainted(kWidth, kHeight);  // taken through TakeBoxesToRepaint
+    const double scales[] = {1.0, 0.5, 2.0, 0.1};
+    for (int step = 0; step < 20; ++step) {
+        if (step == 10) {
+            view.SelectMode(1);
+            FrequencyStep(Troughs(37));
+            view.SelectMode(0);
+        }
+        std::uniform_real_distribution<double> noise(-0.05, 0.05);
+        std::vector<double> block(kBlock);
+        for (double& v : block) v = noise(random);
+        for (const auto& tone : tones) {
+            const double magnitude = std::uniform_real_distribution<double>(0.0, 3.0 * kHeight)(random);
+            for (int m = 0; m < kBlock; ++m) block[static_cast<std::size_t>(m)] += magnitude * tone[static_cast<std::size_t>(m)];
+        }
+        view.scale.store(scales[step % 4]);
+        provider.next = block;
+        ASSERT_TRUE(view.DrawSpectrum(&provider));
+
+        // The magnitudes stay in `samples`: the picture drawn whole from them.
+        PixelSurface whole(kWidth, kHeight);
+        for (int x = 0; x < kWidth; ++x) {
+            const int magnitude = SaturateToPixel(view.samples[static_cast<std::size_t>(x)]);
+            whole.DrawLine(x, kHeight, x, SaturateToPixel(kHeight - magnitude * scales[step % 4]));
+        }
+        EXPECT_EQ(Pixels(view.displayCanvas), Pixels(whole)) << "step " << step;
+        EXPECT_EQ(Pixels(view.workCanvas), Pixels(whole)) << "step " << step;
+        for (const PixelBox& b : view.TakeBoxesToCopy()) {
+            copied.Blit(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, view.displayCanvas, b.x0, b.y0);
+        }
+        for (const PixelBox& b : view.TakeBoxesToRepaint()) {
+            repainted.Blit(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, view.displayCanvas, b.x0, b.y0);
+        }
+        EXPECT_EQ(Pixels(copied), Pixels(whole)) << "step " << step;
+        EXPECT_EQ(Pixels(repainted), Pixels(whole)) << "step " << step;
+    }
+    // The same spectrum again changes nothing, so nothing is copied or repainted.
+    ASSERT_TRUE(view.DrawSpectrum(&provider));
+    EXPECT_TRUE(view.TakeBoxesToCopy().empty());
+    EXPECT_TRUE(view.TakeBoxesToRepaint().empty());
 }
 
 TEST_F(SpectrumViewTest, ShortBlockLeavesNothingStaleBehindIt) {
