@@ -44,8 +44,7 @@ constexpr int kGap = std::numeric_limits<int>::min();
 // Pixels of samples [first, first + count) (first may be -1: the sample
 // before the block): x from the index, y from the
 // value, exactly as SaturateToPixel(float) gives them one at a time. No
-// branches and 32-bit indices, so the compiler turns the loop into vector code
-// (most of a long frame's time went here, one sample at a time).
+// branches and 32-bit indices, so the compiler turns the loop into vector code.
 void Project(const TraceGeometry& g, const float* samples, int first, std::size_t count, int* xs, int* ys) {
     const int base = first;  // blocks hold far fewer than 2^31 samples
     const int n = static_cast<int>(count);

@@ -4,14 +4,12 @@
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
 
+#include "app/Native.h"
 #include "app/VisibleSize.h"
 #include "app/WorkArea.h"
+#include "drawing/AccessibleName.h"
 #include "drawing/ListPopup.h"
 #include "drawing/TextRoom.h"
-
-#ifdef __WXGTK__
-#include <gtk/gtk.h>
-#endif
 
 #include <algorithm>
 #include <initializer_list>
@@ -266,7 +264,44 @@ BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title, c
     fittedAround = -1;
     FitToWorkArea();
 
+    NameControls();
     ConnectHandlers(true);
+}
+
+void BuiltFrame::NameControls() {
+    // What each control is, and which channel where there are two; the
+    // labels beside the controls are separate texts that no screen reader
+    // ties to them.
+    struct Channel {
+        const char* side;
+        wxWindow *verticalSize, *voltUnit, *timeBase, *timeUnit, *threshold, *verticalPosition, *horizontalPosition,
+            *slope, *spectrum, *onOff, *timeReadout, *voltReadout;
+    };
+    const Channel channels[] = {
+        {"Left", leftVerticalSizeChoice, leftVoltUnitChoice, leftTimeBaseChoice, leftTimeUnitChoice, leftThresholdSpin,
+         leftVerticalPositionSpin, leftHorizontalPositionSpin, leftSlopeChoice, leftSpectrumButton, leftOnOffButton,
+         leftTimeReadout, leftVoltReadout},
+        {"Right", rightVerticalSizeChoice, rightVoltUnitChoice, rightTimeBaseChoice, rightTimeUnitChoice,
+         rightThresholdSpin, rightVerticalPositionSpin, rightHorizontalPositionSpin, rightSlopeChoice,
+         rightSpectrumButton, rightOnOffButton, rightTimeReadout, rightVoltReadout},
+    };
+    for (const Channel& c : channels) {
+        const wxString side = wxString::FromUTF8(c.side) + " ";
+        accessible::SetName(c.verticalSize, side + "VerticalSize");
+        accessible::SetName(c.voltUnit, side + "VerticalSize unit");
+        accessible::SetName(c.timeBase, side + "TimeBase");
+        accessible::SetName(c.timeUnit, side + "TimeBase unit");
+        accessible::SetName(c.threshold, side + "Treshold");
+        accessible::SetName(c.verticalPosition, side + "Vertical Position");
+        accessible::SetName(c.horizontalPosition, side + "Horizontal Position");
+        accessible::SetName(c.slope, side + "Slope");
+        accessible::SetName(c.spectrum, side + "Spectrum");
+        accessible::SetName(c.onOff, side + "On/Off");
+        accessible::SetName(c.timeReadout, side + "time readout (ms)");
+        accessible::SetName(c.voltReadout, side + "voltage readout (mV)");
+    }
+    // The panel keeps its toolkit name ("panel"); only the platform's name.
+    accessible::SetPlatformName(screenPanel, "Screen");
 }
 
 wxSize BuiltFrame::ContentMinimum() {
@@ -285,22 +320,9 @@ wxSize BuiltFrame::ContentMinimum() {
 
 void BuiltFrame::HoldContentMinimum() {
     const wxSize content = ContentMinimum();
-#ifdef __WXGTK__
-    // GTK keeps a window at least as large as its widgets need and tells
-    // the window manager or compositor that size as the window's minimum.
-    // Asked of the box that holds the menu bar and the client area (the
-    // client area itself is the toolkit's and ignores such requests), it
-    // adds the title bar and the shadows it draws with client-side
-    // decorations, in the units of the hint (on Wayland it then leaves the
-    // shadows out of it): the decorations are measured by GTK itself,
-    // whoever draws them, and the window grows to the request by itself.
-    int menuHeight = 0;
-    if (wxMenuBar* bar = GetMenuBar()) gtk_widget_get_preferred_height(bar->m_widget, &menuHeight, nullptr);
-    int requestedWidth = 0, requestedHeight = 0;
-    gtk_widget_get_size_request(m_mainWidget, &requestedWidth, &requestedHeight);
-    if (requestedWidth != content.x || requestedHeight != content.y + menuHeight)
-        gtk_widget_set_size_request(m_mainWidget, content.x, content.y + menuHeight);
-#endif
+    // Where the toolkit beneath wx can hold it (GTK 3), the content minimum
+    // with the decorations it measures itself.
+    const bool heldNatively = native::HoldClientMinimum(this, content);
     const wxSize client = GetClientSize();
     // Iconised, the client area is empty and says nothing about decorations.
     if (IsIconized() || client.x <= 0 || client.y <= 0) return;
@@ -315,10 +337,7 @@ void BuiltFrame::HoldContentMinimum() {
     // real size. Once shown, GTK grows it to the request by itself (and
     // there, with client-side decorations on X11, a size set through the
     // toolkit leaves the decorations out, so setting it would overshoot).
-    bool mayGrow = true;
-#ifdef __WXGTK__
-    mayGrow = !IsShown();
-#endif
+    const bool mayGrow = !(heldNatively && IsShown());
     const wxSize current = GetSize();
     if (mayGrow && (needed.x > current.x || needed.y > current.y))
         SetSize(wxSize(std::max(needed.x, current.x), std::max(needed.y, current.y)));

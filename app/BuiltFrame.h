@@ -177,6 +177,9 @@ private:
     void OnFrameSize(wxSizeEvent& event);
     void OnFrameShow(wxShowEvent& event);
 
+    // Gives every control its accessible name (drawing/AccessibleName.h).
+    void NameControls();
+
     // Binds (connect == true) or unbinds every handler, always in the same
     // order, so the constructor and destructor cannot drift apart.
     void ConnectHandlers(bool connect);

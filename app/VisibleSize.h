@@ -4,7 +4,7 @@
 
 #include <wx/toplevel.h>
 
-#ifdef __WXGTK__
+#ifdef __WXGTK3__
 // Where GTK draws the title bar itself (client-side decorations: GTK_CSD=1,
 // GNOME, any Wayland compositor), the toolkit's frame size leaves it out
 // (X11) or adds the shadows around it (Wayland); this measures what GTK

@@ -6,7 +6,7 @@
 #include <wx/display.h>
 #include <wx/toplevel.h>
 
-#ifdef __WXGTK__
+#ifdef __WXGTK3__
 // On Wayland no client learns where the desktop's bars are (GTK reports the
 // whole output): there the area leaves room for a top bar as tall as the
 // common desktops' largest (48 px; GNOME's and weston's take 32).

@@ -1,7 +1,6 @@
 #include "app/WorkingFrame.h"
 
 #include <wx/iconbndl.h>
-#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "app/Native.h"
 #include "acquisition/AcquisitionController.h"
 #include "acquisition/ChannelPlot.h"
 #include "acquisition/EngineReady.h"
@@ -115,7 +115,7 @@ WorkingFrame::WorkingFrame()
         leftPlot->enabled = true;
         rightPlot->enabled = true;
     } else {
-        wxMessageBox(kStartFailureText, "Message", wxOK | wxCENTRE);
+        native::ShowMessage(kStartFailureText, "Message");
     }
 
     spectrumPair = std::make_unique<SpectrumPair>();

@@ -7,7 +7,7 @@
 
 #include <wx/choice.h>
 
-#ifdef __WXGTK__
+#ifdef __WXGTK3__
 void OpenListWhole(wxChoice* choice);
 #else
 // The other platforms' lists already open whole.

@@ -2,6 +2,7 @@
 
 #include <wx/gbsizer.h>
 
+#include "drawing/AccessibleName.h"
 #include "drawing/TextRoom.h"
 
 #include <algorithm>
@@ -79,6 +80,7 @@ SignalSourceForm::SignalSourceForm(wxWindow* parent, const wxString& title, cons
 
     SetSizer(mainSizer);
     KeepTextsWhole();
+    NameLists();
     Centre(wxBOTH);
 
     // Dynamic connections, so the derived class's overrides receive the events.
@@ -103,6 +105,12 @@ void SignalSourceForm::KeepTextsWhole() {
     if (needed.x > client.x || needed.y > client.y)
         SetClientSize(wxSize(std::max(needed.x, client.x), std::max(needed.y, client.y)));
     Layout();
+}
+
+void SignalSourceForm::NameLists() {
+    accessible::SetName(signalTypeChoice, signalTypeLabel->GetLabelText());
+    accessible::SetName(amplitudeChoice, amplitudeLabel->GetLabelText());
+    accessible::SetName(frequencyChoice, frequencyLabel->GetLabelText());
 }
 
 SignalSourceForm::~SignalSourceForm() {

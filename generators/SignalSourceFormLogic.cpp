@@ -61,6 +61,7 @@ void SignalSourceFormLogic::ShowParameterLabels(int type) {
     // Literal texts: an ampersand is shown, not taken as a mnemonic.
     amplitudeLabel->SetLabelText(wxString::FromUTF8(firstLabels[type].c_str()));
     frequencyLabel->SetLabelText(wxString::FromUTF8(secondLabels[type].c_str()));
+    NameLists();
 }
 
 void SignalSourceFormLogic::FillChoice(wxChoice* choice, const std::vector<std::string>& values) {

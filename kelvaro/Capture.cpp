@@ -45,13 +45,10 @@ constexpr int kMaxBlock = int(History::kRingFrames / 2);
 constexpr uint64_t kSpectrumSpacing = kSampleRate / 60;
 // Delivery: callbacks of 240 frames (2.5 ms) over a buffer of 0.05 s. The
 // screen can show a sample only once it has arrived, and the sound server
-// sends a capture stream its samples in chunks that follow the buffer: on
-// ALSA's pulse plugin the source's latency came to about 0.3 of the buffer
-// (15 ms here, 30 ms at 0.1 s, 67 ms at 1600-frame callbacks over 0.2 s).
-// Smaller buffers cost the sound libraries' threads more CPU (at 0.03 s about
-// 0.5 % of a core more than here, in the program on a paced device), and
-// periods of 240 frames over 0.05 s cost less than 480 over the same buffer;
-// against 1600 frames over 0.2 s this costs about 0.3 % of a core.
+// sends a capture stream its samples in chunks that follow the buffer, so a
+// shorter buffer brings the picture closer to the sound; a still shorter one
+// costs the sound libraries' threads more CPU than it saves in time
+// (docs/performance.md, "Sound to picture", has the figures).
 constexpr unsigned long kFramesPerCallback = 240;
 constexpr double kSuggestedLatency = 0.05;  // seconds
 // Copies retried when the callback overtook the reader (it can only when the
@@ -302,6 +299,11 @@ StreamDelivery CurrentDelivery() {
     delivery.framesPerCallback = kFramesPerCallback;
     delivery.inputLatency = info->inputLatency;
     return delivery;
+}
+
+unsigned long StreamsOpened() {
+    std::lock_guard<std::mutex> lock(lifecycleMutex);
+    return static_cast<unsigned long>(streamsOpened);
 }
 
 void AppendFrames(const float* interleaved, unsigned long frames) { history.Append(interleaved, frames); }

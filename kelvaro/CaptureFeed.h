@@ -23,5 +23,10 @@ struct StreamDelivery {
 };
 StreamDelivery CurrentDelivery();
 
+// Capture streams the engine has tried to open since the process started,
+// successful or not: a stream open now whose number is above an earlier
+// count was opened after it.
+unsigned long StreamsOpened();
+
 }  // namespace testing
 }  // namespace kelvaro

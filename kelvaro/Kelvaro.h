@@ -11,16 +11,6 @@
 
 #include "contracts/DataContracts.h"
 
-#if defined(_WIN32) && defined(KELVARO_SHARED)
-#if defined(KELVARO_BUILDING)
-#define KELVARO_API __declspec(dllexport)
-#else
-#define KELVARO_API __declspec(dllimport)
-#endif
-#else
-#define KELVARO_API
-#endif
-
 namespace kelvaro {
 constexpr int kSampleRate = 96000;
 constexpr int kChannels = 2;
@@ -35,7 +25,7 @@ class BlockFactory;  // the engine's maker of blocks released by Destroy()
 //   null and nothing in the engine retries. A call tries to open the device
 //   once: on success the engine is up and the call returns true; on failure
 //   it stays down, with nothing left running, and the call returns false.
-// - Up (from a successful call to Shutdown()): the engine's supervisor
+// - Up (from a successful call until Shutdown()): the engine's supervisor
 //   thread watches the stream. A stream that finishes, fails or delivers no
 //   frames for 500 ms (3 s for a new stream's first frames) is closed and
 //   the device opened again in the background, once a second, until it is
@@ -45,7 +35,7 @@ class BlockFactory;  // the engine's maker of blocks released by Destroy()
 //
 // So true means "blocks come whenever the device delivers", false "no block
 // comes until a later call returns true".
-KELVARO_API bool Initialize();
+bool Initialize();
 
 // Stops and joins the supervisor (waiting for a reopening in progress), stops
 // and closes the capture stream and releases PortAudio. Safe to call when
@@ -53,7 +43,7 @@ KELVARO_API bool Initialize();
 // stream whose callback is stuck in its driver keeps this waiting for as
 // long as it hangs: a caller that must finish in bounded time calls it from
 // a thread it can leave behind.
-KELVARO_API void Shutdown();
+void Shutdown();
 
 // Trigger-aligned block of (int)(timeBase * 96000) samples of one channel, or
 // null while capture does not run or its stream has delivered nothing yet.
@@ -62,24 +52,24 @@ KELVARO_API void Shutdown();
 // SampleAfter() around them). The trigger is automatic (kelvaro/Trigger.h):
 // without a crossing recent enough the block holds the latest frames but the
 // newest, which is its SampleAfter(). The caller Destroy()s it.
-KELVARO_API IDataResponse* GetSignalLeftSamples(IDataRequest* request);
-KELVARO_API IDataResponse* GetSignalRightSamples(IDataRequest* request);
+IDataResponse* GetSignalLeftSamples(IDataRequest* request);
+IDataResponse* GetSignalRightSamples(IDataRequest* request);
 
 // The latest `count` consecutive samples of one channel, or null while capture
 // does not run, fewer than `count` of the current stream are held, or less
 // than 1/60 s of new samples arrived since this channel's previous spectrum
 // block.
-KELVARO_API IDataResponse* GetSpectrumLeftSamples(int count);
-KELVARO_API IDataResponse* GetSpectrumRightSamples(int count);
+IDataResponse* GetSpectrumLeftSamples(int count);
+IDataResponse* GetSpectrumRightSamples(int count);
 
 // Trigger slope of later signal requests of that channel; true is rising.
-KELVARO_API void SetLeftSignalSlope(bool positive);
-KELVARO_API void SetRightSignalSlope(bool positive);
+void SetLeftSignalSlope(bool positive);
+void SetRightSignalSlope(bool positive);
 
 // A store of float samples read back as double. Generators create one with
 // their block capacity and refill it; the engine returns new instances as
 // blocks, which their receiver releases with Destroy().
-class KELVARO_API ResponseBuffer final : public IDataResponse {
+class ResponseBuffer final : public IDataResponse {
 public:
     explicit ResponseBuffer(int capacity = 64000);
     ResponseBuffer(const ResponseBuffer&) = delete;

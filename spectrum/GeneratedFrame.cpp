@@ -3,6 +3,7 @@
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
 
+#include "drawing/AccessibleName.h"
 #include "drawing/ListPopup.h"
 #include "drawing/TextRoom.h"
 
@@ -78,6 +79,14 @@ GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
     modeChoice->Bind(wxEVT_CHOICE, &GeneratedFrame::OnModeChoice, this);
     scalingChoice->Bind(wxEVT_CHOICE, &GeneratedFrame::OnScalingChoice, this);
     maxFrequencyChoice->Bind(wxEVT_CHOICE, &GeneratedFrame::OnMaxFrequencyChoice, this);
+}
+
+void GeneratedFrame::NameControls(const wxString& side) {
+    accessible::SetName(canvasPanel, side + " spectrum picture");
+    accessible::SetName(readoutText, side + " frequency readout (Hz)");
+    accessible::SetName(modeChoice, side + " spectrum mode");
+    accessible::SetName(scalingChoice, side + " Scaling factor");
+    accessible::SetName(maxFrequencyChoice, side + " MaxFrequency");
 }
 
 GeneratedFrame::~GeneratedFrame() {

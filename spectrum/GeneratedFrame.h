@@ -14,6 +14,10 @@ public:
     GeneratedFrame(const wxString& title, const wxSize& size);
     ~GeneratedFrame() override;
 
+    // Gives every control its accessible name, starting with `side` ("Left"
+    // or "Right": the two windows look alike).
+    void NameControls(const wxString& side);
+
     // Owned by the frame's window tree; all but the panel are the frame's
     // children, not the panel's.
     wxPanel* canvasPanel;

@@ -19,6 +19,8 @@ SpectrumPair::SpectrumPair()
       rightWindow(new SpectrumFrame(rightAudio.get())) {
     leftWindow->SetSampleRate(kSampleRate);
     rightWindow->SetSampleRate(kSampleRate);
+    leftWindow->NameControls("Left");
+    rightWindow->NameControls("Right");
 }
 
 SpectrumPair::~SpectrumPair() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "contracts/DataContracts.h"
+#include "kelvaro/CaptureFeed.h"
 
 namespace capturecheck {
 
@@ -34,6 +35,17 @@ inline double Until(std::chrono::milliseconds limit, const std::function<bool()>
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Waits up to `limit` for the engine to have a capture stream open that it
+// opened after `count` (StreamsOpened() taken once the old stream was lost):
+// its next try and PortAudio's probing of the devices, which on a busy
+// machine takes what it takes, so recovery budgets start from here. The
+// seconds it took, or -1.
+inline double UntilReopened(unsigned long count, std::chrono::milliseconds limit) {
+    return Until(limit, [&] {
+        return kelvaro::testing::StreamsOpened() > count && kelvaro::testing::CurrentDelivery().framesPerCallback != 0;
+    });
 }
 
 inline int CountEntries(const char* dir) {

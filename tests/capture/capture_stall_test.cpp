@@ -23,6 +23,7 @@ namespace {
 using capturecheck::Clock;
 using capturecheck::Read;
 using capturecheck::Until;
+using capturecheck::UntilReopened;
 
 const alsatest::Tone kLeft{0.5, 64};
 const alsatest::Tone kRight{0.25, 160};
@@ -83,13 +84,20 @@ TEST_F(StalledDevice, FramesThatStopAreNoticedAndTheDeviceIsReopened) {
 
     // The frames stop: within 1.5 s (500 ms standstill, the pipe's fill and
     // the supervisor's look interval) every request gets null.
+    // (Counted before the stall: the engine's lock is held while it waits for
+    // the stuck callback.)
+    const unsigned long streamsBefore = kelvaro::testing::StreamsOpened();
     device->drain->Hold(true);
     const double noticed = Until(std::chrono::milliseconds(1500), [] { return TakeAll().nulls == 4; });
     ASSERT_GE(noticed, 0) << "the standstill was not noticed";
 
-    // Frames flow again: blocks come back within 2 s, each from one stream.
+    // Frames flow again: the stuck stream is closed and the device opened
+    // again (no budget: PortAudio's probing); from then blocks come back
+    // within 2 s, each from one stream.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     device->drain->Hold(false);
+    const double reopened = UntilReopened(streamsBefore, std::chrono::seconds(30));
+    ASSERT_GE(reopened, 0) << "the device was not opened again";
     const auto back = Clock::now();
     double firstBlock = -1, allBack = -1;
     bool unbroken = true;
@@ -105,9 +113,9 @@ TEST_F(StalledDevice, FramesThatStopAreNoticedAndTheDeviceIsReopened) {
     EXPECT_GE(allBack, 0) << "capture did not come back";
     EXPECT_LE(allBack, 2.0);
     std::printf(
-        "standstill noticed after %.3f s; frames again -> first block %.3f s, -> signal and spectrum "
-        "blocks of both channels %.3f s\n",
-        noticed, firstBlock, allBack);
+        "standstill noticed after %.3f s; frames again -> stream open again %.3f s -> first block %.3f s, -> "
+        "signal and spectrum blocks of both channels %.3f s\n",
+        noticed, reopened, firstBlock, allBack);
     RecordProperty("stall_noticed_ms", std::to_string(static_cast<int>(noticed * 1000)));
     RecordProperty("first_block_after_stall_ms", std::to_string(static_cast<int>(firstBlock * 1000)));
 
@@ -147,11 +155,15 @@ TEST_F(StalledDevice, DeviceGoneForAWhileComesBackWithAnotherTone) {
     // (the program would otherwise take capture for off while blocks come).
     EXPECT_TRUE(Initialize());
 
-    // Back with tone B, delivering at once: within the next try (a second)
-    // and its opening, blocks of tone B only (never A, never a join).
+    // Back with tone B, delivering at once: once the engine has opened it
+    // again at its next try (no budget: PortAudio's probing), blocks of tone
+    // B only (never A, never a join).
     const std::string next = alsatest::ToneFile(device->home) + ".next";
     alsatest::WriteToneFile(next, kLeftB, kRightB, 20.0);
+    const unsigned long streamsBefore = kelvaro::testing::StreamsOpened();
     ASSERT_EQ(std::rename(next.c_str(), alsatest::ToneFile(device->home).c_str()), 0);
+    const double reopened = UntilReopened(streamsBefore, std::chrono::seconds(30));
+    ASSERT_GE(reopened, 0) << "the device was not opened again";
     const auto back = Clock::now();
     double firstBlock = -1, allBack = -1;
     bool onlyB = true;
@@ -167,8 +179,10 @@ TEST_F(StalledDevice, DeviceGoneForAWhileComesBackWithAnotherTone) {
     EXPECT_GE(firstBlock, 0) << "the device was not opened again";
     EXPECT_GE(allBack, 0);
     EXPECT_LE(allBack, 2.0);
-    std::printf("device back -> first block %.3f s, -> signal and spectrum blocks of both channels %.3f s\n",
-                firstBlock, allBack);
+    std::printf(
+        "device back -> stream open again %.3f s -> first block %.3f s, -> signal and spectrum blocks of both "
+        "channels %.3f s\n",
+        reopened, firstBlock, allBack);
     RecordProperty("first_block_after_return_ms", std::to_string(static_cast<int>(firstBlock * 1000)));
 
     Shutdown();

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "acquisition/EngineReady.h"
+#include "acquisition/Providers.h"
 #include "contracts/DataContracts.h"
 #include "kelvaro/CaptureFeed.h"
 #include "kelvaro/Kelvaro.h"
@@ -127,6 +129,32 @@ TEST_F(CapturePath, SignalBlocksAreTriggerAlignedPerChannelSlope) {
         EXPECT_GT(rAt, static_cast<int>(fed) - 96 - 160 - 3);
         Feed(4321);
     }
+}
+
+// The sound-card provider as the program makes it, over the engine's own
+// functions: each channel's block and slope go to that channel of the engine.
+TEST_F(CapturePath, SoundCardProviderAsksEachChannelOfTheEngine) {
+    Feed(100000);
+    const bool savedReady = engineReady.load();
+    engineReady.store(true);
+    AudioDualChannelDataProvider provider;
+    provider.SetLeftSlope(false);
+    provider.SetRightSlope(true);
+    const std::vector<float> left = Stream(Left), right = Stream(Right);
+    DataRequest leftRequest(0.005, 0.25);
+    DataRequest rightRequest(0.001, -0.05);
+    ResponsePair* pair = provider.GetSamples(&leftRequest, &rightRequest);
+    const LeadBlock l = CutWithLead(pair->left);
+    const LeadBlock r = CutWithLead(pair->right);
+    engineReady.store(savedReady);
+    ASSERT_EQ(l.values.size(), 480u);
+    ASSERT_EQ(r.values.size(), 96u);
+    const int lAt = Locate(left, l.values);
+    const int rAt = Locate(right, r.values);
+    ASSERT_GE(lAt, 0);
+    ASSERT_GE(rAt, 0);
+    EXPECT_TRUE(StartsAfterCrossing(left, lAt, l.lead, 0.25f, false));
+    EXPECT_TRUE(StartsAfterCrossing(right, rAt, r.lead, -0.05f, true));
 }
 
 TEST_F(CapturePath, TimeBaseSetsTheBlockLengthWithinWhatIsHeld) {

@@ -4,17 +4,18 @@
 # desktop's top bar reserving 32 px, with the window manager's title bar
 # ("wm") or GTK's own ("csd": GTK_CSD=1, as GNOME draws it). The virtual
 # display's size is the caller's (xvfb-run).
-#   fit_test.sh APP LAYOUT_CHECK WM_CLOSE TOP_BAR LABELS MODE OUT
+#   fit_test.sh APP LAYOUT_CHECK WM_CLOSE TOP_BAR MODE OUT
 # Checks: the window as the user sees it (title bar included, shadows left
 # out) lies within the work area; a screenshot shows the screen panel (300 to
 # 450 px high) with its graticule, the readout row and the right channel's
 # last controls whole; with the pointer on the screen's top row the voltage
 # readouts read the vertical size ("50.00" mV at the start settings) as the
-# screen reader sees them; maximising gives the window the work area; the
+# screen reader sees them (found by their accessible names); maximising gives the window the work area; the
 # window manager's close request ends the process with status 0.
 set -euo pipefail
-APP="$1"; CHECK="$2"; WM_CLOSE="$3"; TOP_BAR="$4"; LABELS="$5"; MODE="$6"; OUT="$7"
+APP="$1"; CHECK="$2"; WM_CLOSE="$3"; TOP_BAR="$4"; MODE="$5"; OUT="$6"
 source "$(dirname "$0")/lib.sh"
+CONTROLS="$(dirname "$0")/controls.py"
 
 for tool in metacity /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps installs it)"; exit 1; }
@@ -61,7 +62,6 @@ echo "$name: work area $aw x $ah at $ax, $ay"
 "$APP" & pid=$!
 confirm_message_box 20 || { echo "no start-failure message"; exit 1; }
 main=$(wait_window "Oscilloscope" 20) || { echo "main window did not appear"; exit 1; }
-sleep 1.5
 
 # The visible window: the X window plus the window manager's frame
 # (_NET_FRAME_EXTENTS), or less the shadows GTK draws (_GTK_FRAME_EXTENTS);
@@ -84,7 +84,9 @@ within_area() {
 if [ "$MODE" = csd ]; then
   xprop -id "$main" _GTK_FRAME_EXTENTS | grep -q '=' || { echo "GTK did not draw the decorations itself"; exit 1; }
 fi
-visible
+# The program moves and shrinks the window once its decorations are known.
+placed() { visible; within_area; }
+wait_until 10 placed || true
 echo "$name: visible window $w x $h at $x, $y; content $cw x $ch"
 within_area || { echo "the window is not within the work area"; exit 1; }
 
@@ -97,20 +99,20 @@ read -r px py pw ph <<<"$(echo "$report" | awk '$1 == "panel" { print $2, $3, $4
 echo "$name: screen panel $pw x $ph"
 
 # The pointer on the screen's top row, then a little lower (a motion event).
-xdotool mousemove $((cx + px + 100)) $((cy + py + 20)); sleep 0.3
-xdotool mousemove $((cx + px + 100)) $((cy + py)); sleep 0.5
-# The labels in the order they were made: ... "mv:", the left voltage,
-# the right time, the right voltage, ...
-labels=$(timeout 30 /usr/bin/python3 "$LABELS" oscilloscope) || { echo "no accessibility tree"; exit 1; }
-volts=$(echo "$labels" | awk 'seen { print; n++; if (n == 3) exit } $0 == "mv:" { seen = 1 }' | sed -n '1p;3p' | tr '\n' ' ')
+xdotool mousemove $((cx + px + 100)) $((cy + py + 20))
+xdotool mousemove $((cx + px + 100)) $((cy + py))
+# The voltage readouts by their accessible names, once they read the top row.
+readout() { /usr/bin/python3 "$CONTROLS" "$pid" "$1 voltage readout (mV)" --text; }
+top_row_read() { volts="$(readout Left) $(readout Right)"; [ "$volts" = "50.00 50.00" ]; }
+wait_until 10 top_row_read || true
 echo "$name: voltage readouts on the screen's top row: $volts"
-[ "$volts" = "50.00 50.00 " ] || { echo "expected 50.00 on both channels"; exit 1; }
+[ "$volts" = "50.00 50.00" ] || { echo "expected 50.00 on both channels"; exit 1; }
 
 # Maximised (metacity's key for it), it takes the work area.
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
 xdotool key alt+F10
-sleep 1.5
-visible
+maximised() { visible; [ "$x" = "$ax" ] && [ "$y" = "$ay" ] && [ "$w" = "$aw" ] && [ "$h" = "$ah" ]; }
+wait_until 10 maximised || true
 echo "$name: maximised $w x $h at $x, $y"
 [ "$x" = "$ax" ] && [ "$y" = "$ay" ] && [ "$w" = "$aw" ] && [ "$h" = "$ah" ] \
   || { echo "maximising did not give the window the work area"; exit 1; }

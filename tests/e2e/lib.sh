@@ -4,13 +4,12 @@
 # shellcheck source=../../scripts/lib.sh
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/lib.sh"
 
-# Prints the id of a visible message box of the program: on GTK a message box
-# whose caption is the toolkit's default ("Message") carries no title, so it is
-# the program's visible window with an empty name.
+# Prints the id of a visible message box of the program: its window titled
+# "Message".
 find_message_box() {
   local id
   for id in $(xdotool search --onlyvisible --classname '^oscilloscope$' 2>/dev/null); do
-    if [ -z "$(xdotool getwindowname "$id" 2>/dev/null)" ]; then echo "$id"; return 0; fi
+    if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "Message" ]; then echo "$id"; return 0; fi
   done
   return 1
 }
@@ -47,70 +46,79 @@ measure_trace() {
 # A "key value" field of the trace report.
 report_value() { echo "$report" | awk -v k="$1" '$1 == k { print $2 }'; }
 
-# Starts "$APP" with no capture device, confirms the start-failure message and
-# waits for the main window; sets `pid` and `main` (the window's id) and ends
+# Starts "$APP" with no capture device (and its controls readable by name,
+# a11y_start), confirms the start-failure message and waits for the main
+# window and its controls; sets `pid` and `main` (the window's id) and ends
 # the program when the script exits.
 start_without_device() {
   use_missing_device
+  a11y_start
   "$APP" & pid=$!
-  trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
+  trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; a11y_stop' EXIT
   confirm_message_box 20 || { echo "no start-failure message"; exit 1; }
   main=$(wait_window "Oscilloscope" 20) || { echo "main window did not appear"; exit 1; }
-  sleep 1
+  wait_control "Left On/Off" >/dev/null || { echo "the main window's controls are not showing"; exit 1; }
 }
 
-# Drives the "Signal Source" dialog with the keyboard as a person would:
-# "Custom", "Sinusoidal", 1000 Hz and the amplitude $1 steps down its list
-# (3: "50", 4: "10"). Leaves the dialog open with its choice made; sets
-# `dialog` (its window id). Then `confirm_signal_source` presses "Okay".
-key() { xdotool key "$1"; sleep 0.3; }
+# Opens the "Signal Source" dialog from the menu and chooses "Custom",
+# "Sinusoidal", 1000 Hz and the amplitude $1 steps down its list (3: "50",
+# 4: "10"), each control found by its accessible name; sets `dialog` (its
+# window id). Then `confirm_signal_source` presses "Okay" and waits for the
+# dialog to close.
+choose_from() {  # choose_from LIST INDEX: the list's item INDEX (from 0)
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/controls.py" "$pid" "$1" --select "$2" \
+    || { echo "the list '$1' did not take item $2"; exit 1; }
+}
 choose_sine_source() {
-  xdotool windowfocus --sync "$main"
-  key F10; key Down; key Return                      # Menu -> Signal Source
+  click_control "Menu" || exit 1
+  click_control "Signal Source" || exit 1
   dialog=$(wait_window "Signal Source" 10) || { echo "dialog did not open"; exit 1; }
-  xdotool windowfocus --sync "$dialog"; sleep 0.3
-  key Down; key space                                # "Custom"
-  key Tab; key Tab; key Tab                          # past Okay and Cancel to the second list
-  key space; key Down; key Down; key Down; key Return  # "1000"
-  key Tab                                            # the first list
-  key space
-  local i
-  for i in $(seq "$1"); do key Down; done
-  key Return
+  click_control "Custom" || exit 1
+  choose_from "Signal Type" 0                        # "Sinusoidal"
+  choose_from "Frequency" 3                          # "1000"
+  choose_from "Amplitude" "$1"
 }
+dialog_gone() { ! xdotool search --onlyvisible --name '^Signal Source$' >/dev/null 2>&1; }
 confirm_signal_source() {
-  key shift+Tab; key shift+Tab; key shift+Tab; key space  # "Okay"
-  sleep 0.5
+  click_control "Okay" || exit 1
+  wait_until 10 dialog_gone || { echo "the dialog did not close"; exit 1; }
 }
 
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-# True while the window is mapped and viewable (a destroyed window is not).
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-any_viewable() { local w; for w in "$@"; do viewable "$w" && return 0; done; return 1; }
+# Milliseconds since the epoch (bash's own clock: no process started).
+now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
 
 # Sends the window manager's close request ("$WM_CLOSE") to the window titled
 # $1 and follows the program: sets `unmapped_ms` (when the windows $2... had
-# all left the screen), `exited_ms` (when process $pid ended) and `status`
-# (its exit status), in milliseconds from the request, empty for never. Gives
-# up after 5 s and kills the process (status is then that of the kill).
+# all left the screen, from the X server's notifications), `exited_ms` (when
+# process $pid ended) and `status` (its exit status), in milliseconds from the
+# request itself, empty for never. Gives up after 5 s and kills the process
+# (status is then that of the kill).
 close_and_follow() {
   local title="$1"; shift
-  local start t
-  start=$(now_ms)
-  "$WM_CLOSE" "$title"
-  unmapped_ms=""; exited_ms=""
-  while :; do
-    t=$(now_ms)
-    if [ -z "$unmapped_ms" ] && ! any_viewable "$@"; then unmapped_ms=$((t - start)); fi
-    if [ -z "$exited_ms" ] && ! kill -0 "$pid" 2>/dev/null; then exited_ms=$((t - start)); fi
-    [ -n "$unmapped_ms" ] && [ -n "$exited_ms" ] && break
-    [ $((t - start)) -lt 5000 ] || break
-  done
-  [ -n "$exited_ms" ] || kill -9 "$pid" 2>/dev/null || true
+  local out="${TMPDIR:-/tmp}/close_and_follow.$$" request watchdog
+  "$WM_CLOSE" "$title" "$@" > "$out" & local follower=$!
+  # The process's end, seen by wait itself (no polling); a watchdog ends it
+  # after 5 s.
+  ( sleep 5; kill -9 "$pid" 2>/dev/null ) & watchdog=$!
   status=0
   wait "$pid" || status=$?
+  local ended; ended=$(now_ms)
+  kill "$watchdog" 2>/dev/null || true; wait "$watchdog" 2>/dev/null || true
+  wait "$follower" || true
+  request=$(awk '$1 == "request_ms" { print $2 }' "$out")
+  unmapped_ms=$(awk '$1 == "unmapped_ms" && $2 != "never" { print $2 }' "$out")
+  rm -f "$out"
+  exited_ms=""
+  [ -n "$request" ] || { echo "no close request was sent"; return 0; }
+  [ "$status" -eq 137 ] || exited_ms=$((ended - request))
   echo "windows unmapped after ${unmapped_ms:-never} ms; exit status $status after ${exited_ms:-more than 5000} ms"
 }
+
+# The program's own deadline for leaving after a close request (the stop of
+# the workers and the engine, kExitDeadlineMs in app/WorkingFrame.h), plus
+# 300 ms for the request to reach it and for its exit to reach the test on a
+# busy machine.
+EXIT_DEADLINE_MS=1500
 
 # Judges the report of layout_check on a window content of $1 x $2 pixels:
 # the screen panel keeps its 450 px height (or, given $3, is between $3 and
@@ -149,3 +157,51 @@ now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
 period_of() { awk -v p="$(report_value period)" -v w="$panel_width" -v n="$1" \
   'BEGIN { exit (p != "" && p > w / n * 0.97 && p < w / n * 1.03) ? 0 : 1 }'; }
+
+# The program's controls by their accessible names (tests/e2e/controls.py,
+# through AT-SPI). a11y_start gives the test a session bus of its own, on
+# which the program's accessibility bridge and the reader meet (the bus starts
+# the accessibility bus and its registry on demand); call it before starting
+# the program. a11y_stop ends them, by process id.
+A11Y_BUS_PID=""
+a11y_start() {
+  local bus
+  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+  export DBUS_SESSION_BUS_ADDRESS="$(echo "$bus" | sed -n 1p)"
+  A11Y_BUS_PID="$(echo "$bus" | sed -n 2p)"
+  unset NO_AT_BRIDGE GTK_A11Y || true
+}
+a11y_stop() {
+  [ -n "$A11Y_BUS_PID" ] || return 0
+  local p all=() next=("$A11Y_BUS_PID")
+  while [ ${#next[@]} -gt 0 ]; do  # the bus and what it started, children first
+    all=("${next[@]}" "${all[@]}")
+    next=($(for p in "${next[@]}"; do pgrep -P "$p" || true; done))
+  done
+  kill "${all[@]}" 2>/dev/null || true
+  A11Y_BUS_PID=""
+}
+# wait_control NAME [SECONDS]: waits for the showing control of process $pid
+# named NAME and prints its box on the screen: "x y width height".
+wait_control() {
+  # Debian's own Python, whose python3-gi reads AT-SPI (not another python3
+  # that PATH may name first).
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/controls.py" "$pid" "$1" "${2:-20}"
+}
+# click_control NAME: a left click in the middle of that control, where the
+# window's own layout put it.
+click_control() {
+  local x y w h
+  read -r x y w h < <(wait_control "$1") || { echo "no control named '$1'"; return 1; }
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+}
+# wait_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds;
+# fails when SECONDS pass first.
+wait_until() {
+  local seconds="$1" i; shift
+  for i in $(seq 1 $((seconds * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}

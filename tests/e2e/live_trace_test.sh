@@ -22,15 +22,18 @@ trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; kill $source
 
 wait_window "Oscilloscope" 30 >/dev/null || { echo "main window did not appear"; exit 1; }
 if find_message_box >/dev/null; then echo "unexpected start-failure message"; exit 1; fi
-sleep 1.5
-measure_trace "$OUT/live_trace"
-panel_width=$(echo "$report" | awk '$1 == "panel" { print $4 }')
-highest=$(report_value highest); lowest=$(report_value lowest); period=$(report_value period)
-awk -v h="$highest" -v l="$lowest" -v p="$period" -v w="$panel_width" 'BEGIN {
-  ok = 1
-  if (h < 90 - 4 || h > 90 + 4) { print "crest at " h ", expected about 90"; ok = 0 }
-  if (l < 360 - 4 || l > 360 + 4) { print "trough at " l ", expected about 360"; ok = 0 }
-  expected = w * 64 / 96
-  if (p == "" || p < expected * 0.97 || p > expected * 1.03) { print "period " p ", expected about " expected; ok = 0 }
-  exit ok ? 0 : 1 }'
+# The test signal's trace, once on the screen.
+sine_on_screen() {
+  measure_trace "$OUT/live_trace" >/dev/null || return 1
+  local w; w=$(echo "$report" | awk '$1 == "panel" { print $4 }')
+  awk -v h="$(report_value highest)" -v l="$(report_value lowest)" -v p="$(report_value period)" -v w="$w" -v say="${1:-}" 'BEGIN {
+    ok = 1
+    if (h < 90 - 4 || h > 90 + 4) { if (say) print "crest at " h ", expected about 90"; ok = 0 }
+    if (l < 360 - 4 || l > 360 + 4) { if (say) print "trough at " l ", expected about 360"; ok = 0 }
+    expected = w * 64 / 96
+    if (p == "" || p < expected * 0.97 || p > expected * 1.03) { if (say) print "period " p ", expected about " expected; ok = 0 }
+    exit ok ? 0 : 1 }'
+}
+wait_until 20 sine_on_screen || { echo "$report"; sine_on_screen say; echo "the test signal's trace did not appear"; exit 1; }
+echo "$report"
 echo "live trace matches the test signal"

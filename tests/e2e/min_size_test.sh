@@ -45,7 +45,6 @@ xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "metacity d
 "$APP" & pid=$!
 confirm_message_box 20 || { echo "no start-failure message"; exit 1; }
 main=$(wait_window "Oscilloscope" 20) || { echo "main window did not appear"; exit 1; }
-sleep 1
 
 # l r t b: the shadows (and title bar) GTK draws inside the X window.
 extents=$(xprop -id "$main" _GTK_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',')
@@ -58,11 +57,18 @@ read -r left right top bottom <<<"${extents:-0 0 0 0}"
 hint() { xprop -id "$main" WM_NORMAL_HINTS | sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p'; }
 geometry() { xwininfo -id "$main" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
   /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'; }
+# The window at its minimum, as the hint says it (the program sets the hint
+# once it has measured its decorations, after it is shown).
+at_minimum() {
+  read -r min_w min_h <<<"$(hint)"
+  read -r x y w h <<<"$(geometry)"
+  [ -n "$min_w" ] && [ "$w" -eq "$min_w" ] && [ "$h" -eq "$min_h" ]
+}
 
+has_hint() { [ -n "$(hint)" ]; }
+wait_until 10 has_hint || { echo "no minimum size hint"; exit 1; }
 xdotool windowsize "$main" 300 300
-sleep 1.5
-read -r min_w min_h <<<"$(hint)"
-read -r x y w h <<<"$(geometry)"
+wait_until 10 at_minimum || true
 echo "$MODE: minimum ${min_w} x ${min_h} (X window, shadows included: $left $right $top $bottom); asked 300 x 300, got $w x $h"
 [ "$w" -eq "$min_w" ] && [ "$h" -eq "$min_h" ] || { echo "the window is not at its minimum"; exit 1; }
 

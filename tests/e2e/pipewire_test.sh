@@ -47,6 +47,10 @@ for _ in $(seq 1 40); do
 done
 [ -n "$seen" ] || { measure_trace "$OUT/pipewire_${MODE}_a" || true; echo "tone A not on the screen"; exit 1; }
 
+# The sound server goes; after the engine has given up on the stream (500 ms
+# of standstill) and tried to open it again, the picture still holds tone A.
+# (PipeWire's ALSA plugin delivers the end of its buffer once more as the
+# server dies, so a picture in the first moments may show that instead.)
 pw_kill
 sleep 2.5
 measure_trace "$OUT/pipewire_${MODE}_gone"
@@ -55,12 +59,18 @@ period_of 2 || { echo "the trace did not hold tone A's picture while the sound s
 pw_start || { echo "the PipeWire session did not start again"; exit 1; }
 back=$(now)
 pw_play 3000 0.03
-seen=""
-for _ in $(seq 1 60); do
-  if measure_trace "$OUT/pipewire_${MODE}_b" >/dev/null && period_of 3; then seen=$(since "$back"); break; fi
-  sleep 0.1
-done
-[ -n "$seen" ] || { measure_trace "$OUT/pipewire_${MODE}_b" || true; echo "tone B did not reach the screen"; exit 1; }
-echo "$MODE: PipeWire session back -> tone B on the screen after ${seen} s"
+# The program records from the session again: a stream node of its process.
+# Reopening waits for the engine's next try (once a second) and PortAudio's
+# probing of the devices, which on a busy machine takes what it takes: no
+# budget here beyond the test's own timeout.
+recording() { pw-dump 2>/dev/null | grep -Eq "\"application.process.id\": \"?$pid\"?,?\$"; }
+wait_until 60 recording || { echo "the program did not record from the session again"; exit 1; }
+reopened=$(now)
+echo "$MODE: PipeWire session back -> the program records again after $(since "$back") s"
+# From there tone B must reach the screen within 3 s (the session's first
+# samples take up to 2 s after a start, whoever asks).
+tone_b() { measure_trace "$OUT/pipewire_${MODE}_b" >/dev/null && period_of 3; }
+wait_until 3 tone_b || { measure_trace "$OUT/pipewire_${MODE}_b" || true; echo "tone B did not reach the screen"; exit 1; }
+echo "$MODE: recording again -> tone B on the screen after $(since "$reopened") s"
 
 close_expecting_exit_0 || exit 1

@@ -68,24 +68,30 @@ wait_toplevel() {
 
 # The client's side of the protocol, for the minimum it declares.
 WAYLAND_DEBUG=client "$APP" 2>"$work/protocol.log" & pid=$!
-wait_toplevel "" 20 >/dev/null || { echo "no start-failure message"; exit 1; }
-probe close ""  # its close box: the message is dismissed
+wait_toplevel "Message" 20 >/dev/null || { echo "no start-failure message"; exit 1; }
+probe close "Message"  # its close box: the message is dismissed
 line=$(wait_toplevel "Oscilloscope" 20) || { echo "main window did not appear"; exit 1; }
 echo "appeared: $line"
-sleep 1
-read -r _ x y w h _ <<<"$(wait_toplevel "Oscilloscope" 5)"
-echo "$name: shown $w x $h at $x, $y on a $output_w x $output_h output"
 # Where it goes is the compositor's choice (weston's under its 32 px panel,
-# but counting the shadows); it must fit there.
-[ "$w" -le "$output_w" ] && [ "$h" -le $((output_h - 32)) ] \
-  || { echo "the window does not fit the output below weston's panel"; exit 1; }
+# but counting the shadows); it must fit there once placed.
+fits() {
+  read -r _ x y w h _ <<<"$(wait_toplevel "Oscilloscope" 5)"
+  [ "$w" -le "$output_w" ] && [ "$h" -le $((output_h - 32)) ]
+}
+wait_until 10 fits || { echo "the window does not fit the output below weston's panel"; exit 1; }
+echo "$name: shown $w x $h at $x, $y on a $output_w x $output_h output"
 grep -q 'xdg_toplevel@[0-9]*\.set_title("Oscilloscope")' "$work/protocol.log" \
   || { echo "not a native Wayland window"; exit 1; }
 
+# The minimum the client declared last, and whether the window is at it.
+declared() { grep -o 'set_min_size([0-9]*, [0-9]*)' "$work/protocol.log" | tail -n1 | tr -dc '0-9 '; }
+at_minimum() {
+  read -r _ x y w h _ <<<"$(wait_toplevel "Oscilloscope" 5)"
+  read -r min_w min_h <<<"$(declared)"
+  [ -n "$min_w" ] && [ "$w" -eq "$min_w" ] && [ "$h" -eq "$min_h" ]
+}
 probe size 300 300
-sleep 1.5
-read -r _ x y w h _ <<<"$(wait_toplevel "Oscilloscope" 5)"
-read -r min_w min_h <<<"$(grep -o 'set_min_size([0-9]*, [0-9]*)' "$work/protocol.log" | tail -n1 | tr -dc '0-9 ')"
+wait_until 10 at_minimum || true
 echo "$name: minimum ${min_w} x ${min_h} (declared); asked 300 x 300, got $w x $h"
 grep -q 'configure(300, 300' "$work/protocol.log" || { echo "the compositor's resize did not reach the client"; exit 1; }
 [ "$w" -eq "$min_w" ] && [ "$h" -eq "$min_h" ] || { echo "the window is not at its declared minimum"; exit 1; }

@@ -17,7 +17,7 @@ BUILDER='_ZNK16StringDTOBuilder16BuildStringModel'
 
 # The program's own names, read from its headers beside this script (so that
 # no name can go stale): the classes and structs they define, their free
-# functions, and the engine's namespace. Nothing of these may be exported.
+# functions, and their namespaces. Nothing of these may be exported.
 SOURCE="$(cd "$(dirname "$0")/../.." && pwd)"
 FOLDERS=(app acquisition generators spectrum drawing contracts kelvaro)
 headers=$(cd "$SOURCE" && find "${FOLDERS[@]}" -name '*.h' 2>/dev/null | sort)
@@ -32,11 +32,14 @@ for expected in WorkingFrame ChannelPlot SinusoidalSignalGenerator SpectrumFrame
   echo "$classes" | grep -qx "$expected" || { echo "the program's class $expected was not found in $SOURCE"; exit 2; }
 done
 echo "$functions" | grep -qx Initialize || { echo "the engine's functions were not found in $SOURCE"; exit 2; }
+namespaces=$(cd "$SOURCE" && grep -hE '^namespace +[A-Za-z_][A-Za-z0-9_]* *\{' $headers \
+  | sed -E 's/^namespace +([A-Za-z_][A-Za-z0-9_]*).*/\1/' | sort -u)
+echo "$namespaces" | grep -qx kelvaro || { echo "the engine's namespace was not found in $SOURCE"; exit 2; }
 alternatives() { echo "$1" | paste -sd '|' -; }
-# A demangled name that mentions one of the classes or the namespace
-# ("WorkingFrame::OnMainClose(...)", "vtable for ChannelPlot"), or that is
-# one of the free functions ("Initialize()").
-OWN="(^|[^A-Za-z0-9_])($(alternatives "$classes")|kelvaro::)([^A-Za-z0-9_]|\$)|^($(alternatives "$functions"))\("
+# A demangled name that mentions one of the classes or namespaces
+# ("WorkingFrame::OnMainClose(...)", "vtable for ChannelPlot",
+# "kelvaro::..."), or that is one of the free functions ("Initialize()").
+OWN="(^|[^A-Za-z0-9_])(($(alternatives "$classes"))([^A-Za-z0-9_]|\$)|($(alternatives "$namespaces"))::)|^($(alternatives "$functions"))\("
 
 if [ "$(head -c 2 "$EXE")" = "MZ" ]; then
   objdump="${OBJDUMP:-}"

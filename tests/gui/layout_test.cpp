@@ -5,6 +5,9 @@
 #include "tests/gui/GuiTestUtil.h"
 
 #include <gtest/gtest.h>
+#ifdef __WXGTK3__
+#include <gtk/gtk.h>
+#endif
 #include <wx/display.h>
 #include <wx/gbsizer.h>
 #include <wx/settings.h>
@@ -161,6 +164,36 @@ TEST(BuiltFrameLayout, TextsAndButtonsReadExactly) {
     }
     EXPECT_EQ(f->leftOnOffButton->GetMinSize(), wxSize(45, 23));
     EXPECT_EQ(f->rightOnOffButton->GetMinSize(), wxSize(45, 23));
+}
+
+// What a screen reader (and the end-to-end tests) reads for a control: on
+// GTK 3 its ATK name, elsewhere the name given to the toolkit.
+std::string AccessibleName(wxWindow* control) {
+#ifdef __WXGTK3__
+    const char* name = atk_object_get_name(gtk_widget_get_accessible(control->GetHandle()));
+    return name ? name : "";
+#else
+    return control->GetName().ToStdString();
+#endif
+}
+
+// Every control, and the readouts, has a name of its own that says what it
+// is and which channel: the labels beside the controls are not tied to them.
+TEST(BuiltFrameLayout, EveryControlHasAnAccessibleNameOfItsOwn) {
+    FrameHolder<BuiltFrame> f;
+    std::map<std::string, int> names;
+    std::vector<wxWindow*> named{f->leftTimeReadout, f->leftVoltReadout, f->rightTimeReadout, f->rightVoltReadout};
+    for (wxWindow* child : f->GetChildren())
+        if (wxDynamicCast(child, wxChoice) || wxDynamicCast(child, wxSpinCtrl) || wxDynamicCast(child, wxButton))
+            named.push_back(child);
+    for (wxWindow* control : named) {
+        const std::string name = AccessibleName(control);
+        EXPECT_TRUE(name.rfind("Left ", 0) == 0 || name.rfind("Right ", 0) == 0) << "'" << name << "'";
+        ++names[name];
+    }
+    for (const auto& [name, count] : names) EXPECT_EQ(count, 1) << name;
+    EXPECT_EQ(AccessibleName(f->leftThresholdSpin), "Left Treshold");
+    EXPECT_EQ(AccessibleName(f->rightVerticalSizeChoice), "Right VerticalSize");
 }
 
 TEST(BuiltFrameLayout, FrameAndPanelProperties) {

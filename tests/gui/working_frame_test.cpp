@@ -189,53 +189,6 @@ TEST_F(WorkingFrameTest, ValueChoicesConvertWithTheUnitInForce) {
     EXPECT_EQ(Entries(frame->rightVerticalSizeChoice), (std::vector<std::string>{"50", "100", "500"}));
 }
 
-TEST_F(WorkingFrameTest, SpinControlsSetThresholdAndPositions) {
-    frame->leftPlot->height = 450;
-    struct Case {
-        int value;
-        double threshold;
-    };
-    for (const Case& c : {Case{250, 0.25}, Case{-500, -0.5}, Case{1, 0.001}}) {
-        Spin(frame->leftThresholdSpin, c.value);
-        EXPECT_DOUBLE_EQ(frame->leftPlot->threshold, c.threshold);
-    }
-    Spin(frame->leftVerticalPositionSpin, 30);
-    EXPECT_EQ(frame->leftPlot->centerY, 195);
-    Spin(frame->leftVerticalPositionSpin, -30);
-    EXPECT_EQ(frame->leftPlot->centerY, 255);
-    frame->rightPlot->height = 451;
-    Spin(frame->rightVerticalPositionSpin, 0);
-    EXPECT_EQ(frame->rightPlot->centerY, 225);
-    Spin(frame->rightHorizontalPositionSpin, -40);
-    EXPECT_EQ(frame->rightPlot->offsetX, -40);
-    Spin(frame->rightThresholdSpin, 12);
-    EXPECT_DOUBLE_EQ(frame->rightPlot->threshold, 0.012);
-}
-
-TEST_F(WorkingFrameTest, SlopeChoicesReachTheCurrentSource) {
-    AcquisitionController& controller = *frame->controller;
-    controller.UseSineSource(0.1f, 1000.f, 0.1f, 1000.f);
-    guitest::SelectChoice(frame->rightSlopeChoice, 1);  // "Negative"
-    EXPECT_FALSE(controller.rightSlope);
-    EXPECT_FALSE(controller.rightSine->buffer->GetSlope());
-    EXPECT_TRUE(controller.leftSine->buffer->GetSlope());
-    guitest::SelectChoice(frame->rightSlopeChoice, 0);
-    EXPECT_TRUE(controller.rightSlope);
-    EXPECT_TRUE(controller.rightSine->buffer->GetSlope());
-}
-
-TEST_F(WorkingFrameTest, OnOffButtonsToggleTracesAndLabels) {
-    // Both plots start off after the failed start: the first press enables.
-    PressLeft(frame->leftOnOffButton);
-    EXPECT_TRUE(frame->leftPlot->enabled);
-    EXPECT_EQ(frame->leftOnOffButton->GetLabel(), "Off");
-    PressLeft(frame->leftOnOffButton);
-    EXPECT_FALSE(frame->leftPlot->enabled);
-    EXPECT_EQ(frame->leftOnOffButton->GetLabel(), "On");
-    PressLeft(frame->rightOnOffButton);
-    EXPECT_TRUE(frame->rightPlot->enabled);
-}
-
 // Real input through the display: a focused On/Off button toggles on space
 // and on enter exactly as a press does, and a mouse click toggles once.
 TEST_F(WorkingFrameTest, OnOffButtonsToggleOnceFromKeyboardAndMouse) {
@@ -298,6 +251,7 @@ struct ChannelUnderTest {
     int* timeInMs;
     int* voltsInMv;
     std::atomic<bool>* slopeSetting;
+    SinusoidalSignalGenerator* sine;  // the current source's: slopes reach it
     SpectrumFrame* window;
 };
 
@@ -305,21 +259,22 @@ struct ChannelUnderTest {
 struct ChannelState {
     double verticalSize, timeBase, threshold;
     int centerY, offsetX, timeInMs, voltsInMv;
-    bool positiveSlope, enabled, windowShown;
+    bool positiveSlope, sineSlope, enabled, windowShown;
     std::string timeEntry, voltEntry, onOffLabel;
     bool operator==(const ChannelState& o) const {
         return std::tie(verticalSize, timeBase, threshold, centerY, offsetX, timeInMs, voltsInMv, positiveSlope,
-                        enabled, windowShown, timeEntry, voltEntry, onOffLabel) ==
+                        sineSlope, enabled, windowShown, timeEntry, voltEntry, onOffLabel) ==
                std::tie(o.verticalSize, o.timeBase, o.threshold, o.centerY, o.offsetX, o.timeInMs, o.voltsInMv,
-                        o.positiveSlope, o.enabled, o.windowShown, o.timeEntry, o.voltEntry, o.onOffLabel);
+                        o.positiveSlope, o.sineSlope, o.enabled, o.windowShown, o.timeEntry, o.voltEntry, o.onOffLabel);
     }
 };
 
 std::ostream& operator<<(std::ostream& out, const ChannelState& s) {
     return out << "verticalSize " << s.verticalSize << " timeBase " << s.timeBase << " threshold " << s.threshold
                << " centerY " << s.centerY << " offsetX " << s.offsetX << " timeInMs " << s.timeInMs << " voltsInMv "
-               << s.voltsInMv << " positiveSlope " << s.positiveSlope << " enabled " << s.enabled << " windowShown "
-               << s.windowShown << " entries " << s.timeEntry << "/" << s.voltEntry << " label " << s.onOffLabel;
+               << s.voltsInMv << " positiveSlope " << s.positiveSlope << " sineSlope " << s.sineSlope << " enabled "
+               << s.enabled << " windowShown " << s.windowShown << " entries " << s.timeEntry << "/" << s.voltEntry
+               << " label " << s.onOffLabel;
 }
 
 ChannelState StateOf(const ChannelUnderTest& c) {
@@ -331,6 +286,7 @@ ChannelState StateOf(const ChannelUnderTest& c) {
             *c.timeInMs,
             *c.voltsInMv,
             c.slopeSetting->load(),
+            c.sine->buffer->GetSlope(),
             c.plot->enabled.load(),
             c.window->IsShown(),
             c.timeBase->GetString(4).ToStdString(),
@@ -344,14 +300,15 @@ TEST_F(WorkingFrameTest, EachChannelsHandlersActOnThatChannelOnly) {
         {"left", 1, f.leftVerticalSizeChoice, f.leftVoltUnitChoice, f.leftTimeBaseChoice, f.leftTimeUnitChoice,
          f.leftSlopeChoice, f.leftThresholdSpin, f.leftVerticalPositionSpin, f.leftHorizontalPositionSpin,
          f.leftSpectrumButton, f.leftOnOffButton, f.leftPlot.get(), &f.leftTimeInMs, &f.leftVoltsInMv,
-         &f.controller->leftSlope, f.spectrumPair->leftWindow},
+         &f.controller->leftSlope, f.controller->leftSine.get(), f.spectrumPair->leftWindow},
         {"right", -1, f.rightVerticalSizeChoice, f.rightVoltUnitChoice, f.rightTimeBaseChoice, f.rightTimeUnitChoice,
          f.rightSlopeChoice, f.rightThresholdSpin, f.rightVerticalPositionSpin, f.rightHorizontalPositionSpin,
          f.rightSpectrumButton, f.rightOnOffButton, f.rightPlot.get(), &f.rightTimeInMs, &f.rightVoltsInMv,
-         &f.controller->rightSlope, f.spectrumPair->rightWindow},
+         &f.controller->rightSlope, f.controller->rightSine.get(), f.spectrumPair->rightWindow},
     };
     f.leftPlot->SetSize(1000, 450);
     f.rightPlot->SetSize(1000, 450);
+    f.controller->UseSineSource(0.1f, 1000.f, 0.1f, 1000.f);
 
     struct Action {
         const char* what;
@@ -370,9 +327,9 @@ TEST_F(WorkingFrameTest, EachChannelsHandlersActOnThatChannelOnly) {
         {"horizontal position ∓25", [](const ChannelUnderTest& c) { Spin(c.horizontalPosition, -25 * c.sign); },
          [](const ChannelUnderTest& c, ChannelState& s) { s.offsetX = -25 * c.sign; }},
         {"slope \"Negative\"", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.slope, 1); },
-         [](const ChannelUnderTest&, ChannelState& s) { s.positiveSlope = false; }},
+         [](const ChannelUnderTest&, ChannelState& s) { s.positiveSlope = s.sineSlope = false; }},
         {"slope \"Positive\"", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.slope, 0); },
-         [](const ChannelUnderTest&, ChannelState& s) { s.positiveSlope = true; }},
+         [](const ChannelUnderTest&, ChannelState& s) { s.positiveSlope = s.sineSlope = true; }},
         {"time unit \"Sec\"", [](const ChannelUnderTest& c) { guitest::SelectChoice(c.timeUnit, 0); },
          [](const ChannelUnderTest&, ChannelState& s) {
              s.timeInMs = 0;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,19 +185,30 @@ TEST_F(ControllerFixture, SoundCardSourceBeforeTheEngineIsReady) {
 }
 
 TEST_F(ControllerFixture, WorkerDrawsEveryFiftyMillisecondsAndStops) {
-    std::atomic<int> frames{0};
-    left.requestRepaint = [&] { ++frames; };
+    // When each frame was drawn. The pause follows each frame, so frames are
+    // never closer than 50 ms; a busy machine only spreads them further.
+    std::mutex lock;
+    std::vector<std::chrono::steady_clock::time_point> drawn;
+    left.requestRepaint = [&] {
+        std::lock_guard<std::mutex> hold(lock);
+        drawn.push_back(std::chrono::steady_clock::now());
+    };
+    auto count = [&] {
+        std::lock_guard<std::mutex> hold(lock);
+        return drawn.size();
+    };
     controller->UseSineSource(0.01f, 1000.f, 0.01f, 1000.f);
     controller->Start();
     const auto start = std::chrono::steady_clock::now();
-    while (frames < 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    while (count() < 4 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     controller->Stop();
-    EXPECT_GE(frames, 3);
     EXPECT_FALSE(controller->running);
-    const int after = frames;
+    const std::size_t after = count();
+    ASSERT_GE(after, 4u);
+    for (std::size_t i = 1; i < after; ++i) EXPECT_GE(drawn[i] - drawn[i - 1], std::chrono::milliseconds(50)) << i;
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    EXPECT_EQ(frames, after);
+    EXPECT_EQ(count(), after);
 }
 
 // Run under ThreadSanitizer in CI: the worker draws while this thread

@@ -219,29 +219,6 @@ TEST(SineGenerator, RefillRestoresABufferThatOthersChanged) {
     EXPECT_TRUE(IsSineBlock(Read(sine.buffer.get()), 0.75f, 997.0f));
 }
 
-TEST(SineGenerator, RequestLengthIsTheTimeBaseTruncated) {
-    struct Case {
-        double timeBase;
-        int expected;
-    };
-    const Case cases[] = {
-        {0.001, 96},  {0.0000156, 1},                    // 1.4976 samples
-        {0.00001, 0},                                    // 0.96 samples
-        {0.0, 0},     {0.05, 4800},   {0.0104166, 999},  // 999.9936 samples
-        {0.5, 48000},
-    };
-    SinusoidalSignalGenerator sine;
-    sine.amplitude = 1.0f;
-    sine.frequency = 1000.0f;
-    for (const Case& c : cases) {
-        DataRequest request(c.timeBase, 0.0);
-        IDataResponse* block = sine.GetSamples(&request);
-        ASSERT_NE(block, nullptr);
-        EXPECT_EQ(block->size(), c.expected) << c.timeBase << " s";
-        block->Destroy();
-    }
-}
-
 TEST(SineGenerator, RequestCutsAtTheNarrowedThreshold) {
     // The block for a request equals the buffer's own cut at the float level
     // and the truncated length.
@@ -413,15 +390,33 @@ TEST(NoiseGenerator, EveryRequestDrawsFreshSamples) {
     EXPECT_NE(second, third);
 }
 
-TEST(NoiseGenerator, RequestLengthIsTheTimeBaseTruncated) {
+// Both generators cut a request's block at the time base in samples,
+// truncated: (int)(timeBase * 96000).
+TEST(Generators, RequestLengthIsTheTimeBaseTruncated) {
+    struct Case {
+        double timeBase;
+        int expected;
+    };
+    const Case cases[] = {
+        {0.001, 96},  {0.0000156, 1},                    // 1.4976 samples
+        {0.00001, 0},                                    // 0.96 samples
+        {0.0, 0},     {0.05, 4800},   {0.0104166, 999},  // 999.9936 samples
+        {0.5, 48000},
+    };
+    SinusoidalSignalGenerator sine;
+    sine.amplitude = 1.0f;
+    sine.frequency = 1000.0f;
     GaussianNoiseGenerator noise;
     noise.variance = 1.0f;
-    const std::pair<double, int> cases[] = {{0.001, 96}, {0.0000156, 1}, {0.00001, 0}, {0.0, 0}};
-    for (const auto& [timeBase, expected] : cases) {
-        DataRequest request(timeBase, 0.001);
-        IDataResponse* block = noise.GetSamples(&request);
-        EXPECT_EQ(block->size(), expected) << timeBase;
-        block->Destroy();
+    for (SignalGenerator* generator : {static_cast<SignalGenerator*>(&sine), static_cast<SignalGenerator*>(&noise)}) {
+        SCOPED_TRACE(generator == &sine ? "sine" : "noise");
+        for (const Case& c : cases) {
+            DataRequest request(c.timeBase, 0.001);
+            IDataResponse* block = generator->GetSamples(&request);
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(block->size(), c.expected) << c.timeBase << " s";
+            block->Destroy();
+        }
     }
 }
 

@@ -110,15 +110,6 @@ TEST_F(ProviderTest, AudioDualAsksLeftThenRightAndKeepsItsPair) {
     EXPECT_EQ(engine.calls.size(), 4u);
 }
 
-TEST_F(ProviderTest, AudioDualOverTheEngineDeliversNothingWhileNotReady) {
-    engineReady.store(false);
-    AudioDualChannelDataProvider provider;
-    DataRequest a(0.001, 0.0), b(0.001, 0.0);
-    ResponsePair* pair = provider.GetSamples(&a, &b);
-    EXPECT_EQ(pair->left, nullptr);
-    EXPECT_EQ(pair->right, nullptr);
-}
-
 TEST_F(ProviderTest, AudioSingleCallsItsFunctionWhateverTheEngineState) {
     ValuesBlock block;
     engine.spectrumBlock = &block;

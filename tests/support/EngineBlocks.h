@@ -30,9 +30,6 @@ inline std::vector<float> Cut(IDataResponse* block) {
     return out;
 }
 
-// Reads blocks for 400 ms on three threads at once (left signal blocks of
-// 0.25 s, right ones of 5 ms, left spectrum blocks of 16384) while the test
-
 inline bool CrossesAt(const std::vector<float>& x, int i, float level, bool positive) {
     if (i < 1 || i >= static_cast<int>(x.size())) return false;
     return positive ? (x[i - 1] < level && x[i] >= level) : (x[i - 1] > level && x[i] <= level);

@@ -1,0 +1,10 @@
+// Every port but GTK 3: wx alone (see Native.h).
+#include "app/Native.h"
+
+#include <wx/msgdlg.h>
+
+bool native::HoldClientMinimum(wxFrame*, const wxSize&) { return false; }
+
+void native::ShowMessage(const wxString& text, const wxString& caption) {
+    wxMessageBox(text, caption, wxOK | wxCENTRE);
+}
