@@ -55,7 +55,9 @@ xdotool mousemove 5 5
 
 # The 1 ms screen shows 96 samples across the panel.
 import -window root -depth 8 ppm:"$WORK/probe.ppm"
-panel_width=$("$CHECK" "$WORK/probe.ppm" | awk '$1 == "panel" { print $4 }')
+# The panel is found whether or not a trace is there yet.
+panel_width=$({ "$CHECK" "$WORK/probe.ppm" || true; } | awk '$1 == "panel" { print $4 }')
+[ -n "$panel_width" ] || { echo "no screen panel found"; exit 1; }
 period=$(awk -v w="$panel_width" 'BEGIN { print w * 96000 / 1234.5 / 96 }')
 
 playing() { pactl list short sink-inputs 2>/dev/null | grep -q .; }
