@@ -31,24 +31,15 @@ esac
 read -r screen_w screen_h <<<"$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')"
 name="fit_${screen_w}x${screen_h}_$MODE"
 
-# A session bus of its own: metacity, GTK and the accessibility bus use it.
-bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-export DBUS_SESSION_BUS_ADDRESS="$(echo "$bus" | sed -n 1p)"
-bus_pid="$(echo "$bus" | sed -n 2p)"
 unset NO_AT_BRIDGE || true
-wm_pid=""; bar_pid=""; pid=""
+bus_pid=""; wm_pid=""; bar_pid=""; pid=""
 cleanup() {
   for p in $pid $bar_pid $wm_pid $bus_pid; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
 
-metacity --replace --sm-disable >"$OUT/$name.metacity.log" 2>&1 & wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "metacity did not start"; exit 1; }
+start_metacity "$OUT/$name.metacity.log" || exit 1
 "$TOP_BAR" 32 & bar_pid=$!
 for _ in $(seq 50); do
   xprop -root _NET_WORKAREA 2>/dev/null | grep -q "= 0, 32, $screen_w, $((screen_h - 32))" && break

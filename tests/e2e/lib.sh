@@ -205,3 +205,19 @@ wait_until() {
   done
   return 1
 }
+
+# A session bus of its own (metacity, GTK and the accessibility bridge look
+# for one) and metacity on it, logging to $1; sets `bus_pid` and `wm_pid` for
+# the caller's cleanup.
+start_metacity() {
+  local bus
+  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+  export DBUS_SESSION_BUS_ADDRESS="$(echo "$bus" | sed -n 1p)"
+  bus_pid="$(echo "$bus" | sed -n 2p)"
+  metacity --replace --sm-disable >"$1" 2>&1 & wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  echo "metacity did not start"; return 1
+}

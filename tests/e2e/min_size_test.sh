@@ -24,23 +24,14 @@ case "$MODE" in
   *) echo "mode: wm or csd"; exit 2 ;;
 esac
 
-# A session bus of its own: metacity and GTK look for one.
-bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-export DBUS_SESSION_BUS_ADDRESS="$(echo "$bus" | sed -n 1p)"
-bus_pid="$(echo "$bus" | sed -n 2p)"
-wm_pid=""; pid=""
+bus_pid=""; wm_pid=""; pid=""
 cleanup() {
   for p in $pid $wm_pid $bus_pid; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
 
-metacity --replace --sm-disable >"$OUT/min_size_$MODE.metacity.log" 2>&1 & wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "metacity did not start"; exit 1; }
+start_metacity "$OUT/min_size_$MODE.metacity.log" || exit 1
 
 "$APP" & pid=$!
 confirm_message_box 20 || { echo "no start-failure message"; exit 1; }
