@@ -75,6 +75,8 @@ check_graticule() {
             -format '%[fx:round(mean*w*h)]' info:)
   black=$(convert "$img" -fill white +opaque '#000000' -fill black -opaque '#000000' -negate \
             -format '%[fx:round(mean*w*h)]' info:)
+  # ImageMagick prints counts of a million and more in exponent form.
+  green=$(printf '%.0f' "$green"); black=$(printf '%.0f' "$black")
   echo "window: $green pure green and $black black pixels"
   if [ "$green" -ge 500 ] && [ "$black" -ge 50000 ]; then
     echo "ok: graticule drawn"; return 0
