@@ -96,11 +96,18 @@ echo "$name: minimum ${min_w} x ${min_h} (declared); asked 300 x 300, got $w x $
 grep -q 'configure(300, 300' "$work/protocol.log" || { echo "the compositor's resize did not reach the client"; exit 1; }
 [ "$w" -eq "$min_w" ] && [ "$h" -eq "$min_h" ] || { echo "the window is not at its declared minimum"; exit 1; }
 
-(cd "$work" && weston-screenshooter >/dev/null 2>&1) || { echo "no screenshot"; exit 1; }
-shot=$(ls "$work"/wayland-screenshot*.png | head -n1)
+# The window at its new size is drawn a moment after the compositor reports
+# it: screenshots until the screen panel is on one.
+panel_shown() {
+  rm -f "$work"/wayland-screenshot*.png
+  (cd "$work" && weston-screenshooter >/dev/null 2>&1) || return 1
+  shot=$(ls "$work"/wayland-screenshot*.png | head -n1)
+  convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage "$OUT/$name.ppm"
+  report=$("$CHECK" "$OUT/$name.ppm")
+}
+report=""
+wait_until 10 panel_shown || { echo "$report"; echo "no screen panel"; exit 1; }
 cp "$shot" "$OUT/$name.png"
-convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage "$OUT/$name.ppm"
-report=$("$CHECK" "$OUT/$name.ppm") || { echo "$report"; echo "no screen panel"; exit 1; }
 echo "$report"
 check_layout "$w" "$h" "$least"
 
