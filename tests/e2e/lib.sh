@@ -208,16 +208,28 @@ wait_until() {
 
 # A session bus of its own (metacity, GTK and the accessibility bridge look
 # for one) and metacity on it, logging to $1; sets `bus_pid` and `wm_pid` for
-# the caller's cleanup.
+# the caller's cleanup. A metacity that exits before it manages the screen is
+# started again (up to three tries) and its log shown; one seen on a CI
+# machine was gone without a word, and the next start works.
 start_metacity() {
-  local bus
+  local bus try
   bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
   export DBUS_SESSION_BUS_ADDRESS="$(echo "$bus" | sed -n 1p)"
   bus_pid="$(echo "$bus" | sed -n 2p)"
-  metacity --replace --sm-disable >"$1" 2>&1 & wm_pid=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.1
+  for try in 1 2 3; do
+    metacity --replace --sm-disable >>"$1" 2>&1 & wm_pid=$!
+    for _ in $(seq 200); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      kill -0 "$wm_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    local status=running rc
+    if ! kill -0 "$wm_pid" 2>/dev/null; then
+      wait "$wm_pid" && rc=0 || rc=$?
+      status="exited with $rc"
+    fi
+    echo "metacity (try $try) did not start: $status; its log:"; sed 's/^/  /' "$1"
+    kill "$wm_pid" 2>/dev/null || true
   done
-  echo "metacity did not start"; return 1
+  return 1
 }
