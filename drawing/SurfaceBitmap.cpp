@@ -31,24 +31,21 @@ constexpr int RowStride(int width) { return (width + 3) / 4 * 4; }
 #ifdef SURFACE_PAINT_CAIRO
 // Rows [firstRow, endRow) of a copy, shown in `block` (window coordinates):
 // a black fill, then green through the bytes as an A8 mask (kOn, 0xFF, is
-// full coverage: exactly green; kOff leaves the black). The mask carries the
-// copy's device scale, so at the window's own scale cairo maps its pixels 1:1
-// onto the display's, without filtering (GTK's scales are whole numbers, so
-// the bands' edges fall on device pixels).
-void PaintMask(cairo_t* cr, std::uint8_t* pixels, int width, int stride, int firstRow, int endRow, double devicePerUnit,
-               const wxRect& block) {
-    // In bands of at most kBandRows rows: cairo hands each mask to the X
-    // server through a shared-memory pool that grows to the largest upload
-    // and stays that large (a whole 1600 x 880 picture: 1.4 MB more resident).
-    constexpr int kBandRows = 64;
+// full coverage: exactly green; kOff leaves the black), `bandRows` rows at a
+// time from `rowsAt(top, rows)`. The mask carries the copy's device scale, so
+// at the window's own scale cairo maps its pixels 1:1 onto the display's,
+// without filtering (GTK's scales are whole numbers, so the bands' edges fall
+// on device pixels).
+template <class RowsAt>
+void PaintMask(cairo_t* cr, RowsAt rowsAt, int width, int stride, int firstRow, int endRow, int bandRows,
+               double devicePerUnit, const wxRect& block) {
     cairo_save(cr);
     cairo_rectangle(cr, block.x, block.y, block.width, block.height);
     cairo_clip(cr);
-    for (int top = firstRow; top < endRow; top += kBandRows) {
-        const int rows = std::min(kBandRows, endRow - top);
-        cairo_surface_t* mask = cairo_image_surface_create_for_data(
-            pixels + static_cast<std::size_t>(top) * static_cast<std::size_t>(stride), CAIRO_FORMAT_A8, width, rows,
-            stride);
+    for (int top = firstRow; top < endRow; top += bandRows) {
+        const int rows = std::min(bandRows, endRow - top);
+        cairo_surface_t* mask = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(rowsAt(top, rows)),
+                                                                    CAIRO_FORMAT_A8, width, rows, stride);
         cairo_surface_set_device_scale(mask, devicePerUnit, devicePerUnit);
         cairo_save(cr);
         cairo_rectangle(cr, block.x, top / devicePerUnit, block.width, rows / devicePerUnit);
@@ -73,8 +70,8 @@ bool SurfaceBitmap::Prepare(int newWidth, int newHeight, unsigned version, bool&
     whole = false;
     if (newWidth <= 0 || newHeight <= 0) return false;
     const bool sizeChanged = newWidth != width || newHeight != height;
-    if (!sizeChanged && copied && version == copiedVersion) return false;
-    if (sizeChanged || !copied) {
+    if (!sizeChanged && copied && !ofBars && version == copiedVersion) return false;
+    if (sizeChanged || !copied || ofBars) {
         // A new size: everything is copied; padding bytes stay kOff.
         width = newWidth;
         height = newHeight;
@@ -86,11 +83,43 @@ bool SurfaceBitmap::Prepare(int newWidth, int newHeight, unsigned version, bool&
         blackRow.clear();
         blackRow.resize(static_cast<std::size_t>(width));
         whole = true;
+        ofBars = false;
+        bars = BarPicture();
+        band = {};
     }
     copiedVersion = version;
     copied = true;
     bitmapCurrent = false;
     return true;
+}
+
+void SurfaceBitmap::Update(const BarPicture& picture, unsigned version) {
+    if (picture.Width() <= 0 || picture.Height() <= 0) return;
+    const bool sizeChanged = picture.Width() != width || picture.Height() != height;
+    if (!sizeChanged && copied && ofBars && version == copiedVersion) return;
+    if (!ofBars) {
+        // The surface's copy is not needed while bars are shown: its memory
+        // goes back.
+        decltype(pixels)().swap(pixels);
+        decltype(blackRow)().swap(blackRow);
+        rowLit = {};
+    }
+    bars = picture;
+    width = picture.Width();
+    height = picture.Height();
+    stride = RowStride(width);
+    ofBars = true;
+    copiedVersion = version;
+    copied = true;
+    bitmapCurrent = false;
+}
+
+const std::uint8_t* SurfaceBitmap::RowsAt(int top, int rows) {
+    if (!ofBars) return pixels.data() + static_cast<std::size_t>(top) * static_cast<std::size_t>(stride);
+    const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(kBandRows);
+    if (band.size() < bytes) band.assign(bytes, PixelSurface::kOff);  // padding stays kOff
+    bars.Rows(top, std::min(rows, kBandRows), band.data(), static_cast<std::size_t>(stride));
+    return band.data();
 }
 
 void SurfaceBitmap::Update(const PixelSurface& surface, int newWidth, int newHeight, unsigned version, int firstRow,
@@ -184,7 +213,11 @@ void SurfaceBitmap::PaintWindow(wxWindow& window, double devicePerUnit) {
         if (cairo_format_stride_for_width(CAIRO_FORMAT_A8, width) == stride) {
             int first = 0, end = 0;
             RowsOf(block, devicePerUnit, first, end);
-            if (first < end) PaintMask(cr, pixels.data(), width, stride, first, end, devicePerUnit, block);
+            if (first < end) {
+                PaintMask(
+                    cr, [this](int top, int rows) { return RowsAt(top, rows); }, width, stride, first, end, kBandRows,
+                    devicePerUnit, block);
+            }
             return;
         }
     }
@@ -200,12 +233,13 @@ void SurfaceBitmap::Paint(wxDC& dc, const wxRect& area, double devicePerUnit) {
     int firstRow = 0, endRow = 0;
     RowsOf(block, devicePerUnit, firstRow, endRow);
     if (firstRow >= endRow) return;
-    std::uint8_t* const first = pixels.data() + static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(stride);
 #ifdef SURFACE_PAINT_CAIRO
     wxGraphicsContext* context = dc.GetGraphicsContext();
     auto* cr = context != nullptr ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
     if (cr != nullptr && cairo_format_stride_for_width(CAIRO_FORMAT_A8, width) == stride) {
-        PaintMask(cr, pixels.data(), width, stride, firstRow, endRow, devicePerUnit, block);
+        PaintMask(
+            cr, [this](int top, int rows) { return RowsAt(top, rows); }, width, stride, firstRow, endRow, kBandRows,
+            devicePerUnit, block);
         return;
     }
 #endif
@@ -215,35 +249,41 @@ void SurfaceBitmap::Paint(wxDC& dc, const wxRect& area, double devicePerUnit) {
             BITMAPINFOHEADER header;
             RGBQUAD colours[256];
         } info{};
-        const int rows = endRow - firstRow;
         info.header.biSize = sizeof(BITMAPINFOHEADER);
         info.header.biWidth = width;
-        info.header.biHeight = -rows;  // negative: rows run top-down
         info.header.biPlanes = 1;
         info.header.biBitCount = 8;
         info.header.biCompression = BI_RGB;
         info.header.biClrUsed = 256;
         info.colours[PixelSurface::kOn].rgbGreen = 0xFF;  // every other entry black
-        // The DIB is exactly the painted rows; at the window's own scale
+        // Each DIB is a band of the painted rows; at the window's own scale
         // (one pixel of the copy per unit, as Windows' coordinates are the
-        // display's pixels) copied whole at their own size.
-        const int top = static_cast<int>(std::lround(firstRow / devicePerUnit));
-        const int bottom = static_cast<int>(std::lround(endRow / devicePerUnit));
-        StretchDIBits(hdc, 0, top, static_cast<int>(std::lround(width / devicePerUnit)), bottom - top, 0, 0, width,
-                      rows, first, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+        // display's pixels) copied whole at its own size.
+        for (int bandTop = firstRow; bandTop < endRow; bandTop += kBandRows) {
+            const int rows = std::min(kBandRows, endRow - bandTop);
+            info.header.biHeight = -rows;  // negative: rows run top-down
+            const int top = static_cast<int>(std::lround(bandTop / devicePerUnit));
+            const int bottom = static_cast<int>(std::lround((bandTop + rows) / devicePerUnit));
+            StretchDIBits(hdc, 0, top, static_cast<int>(std::lround(width / devicePerUnit)), bottom - top, 0, 0, width,
+                          rows, RowsAt(bandTop, rows), reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                          SRCCOPY);
+        }
         return;
     }
 #endif
-    (void)first;
     if (!bitmapCurrent || bitmapScale != devicePerUnit) {
         wxImage image(width, height, false);
         unsigned char* out = image.GetData();
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* row = &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride)];
-            for (int x = 0; x < width; ++x) {
-                *out++ = 0;
-                *out++ = row[x];  // 0 or 0xFF: black or green
-                *out++ = 0;
+        for (int bandTop = 0; bandTop < height; bandTop += kBandRows) {
+            const int rows = std::min(kBandRows, height - bandTop);
+            const std::uint8_t* rowsAt = RowsAt(bandTop, rows);
+            for (int k = 0; k < rows; ++k) {
+                const std::uint8_t* row = rowsAt + static_cast<std::size_t>(k) * static_cast<std::size_t>(stride);
+                for (int x = 0; x < width; ++x) {
+                    *out++ = 0;
+                    *out++ = row[x];  // 0 or 0xFF: black or green
+                    *out++ = 0;
+                }
             }
         }
         // A bitmap that knows its scale is drawn at its pixels' own size.

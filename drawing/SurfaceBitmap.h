@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drawing/BarPicture.h"
 #include "drawing/PixelSurface.h"
 
 class SurfaceBitmap {
@@ -32,6 +33,11 @@ public:
     // knows the rest is as last taken.
     void Update(const PixelSurface& surface, int width, int height, unsigned version,
                 const std::vector<PixelBox>& boxes);
+    // Takes a copy of a bar picture (its columns' tops, not its pixels) when
+    // `version` differs from the one last taken; the paint makes the pixels
+    // of the rows it draws from them, a band at a time. A later Update from a
+    // surface copies that surface whole. The caller holds the picture's lock.
+    void Update(const BarPicture& bars, unsigned version);
     // Draws the last copy at (0, 0); only `area` (in the window's client
     // coordinates, typically the update region's box) needs to be drawn.
     // `devicePerUnit`: the copy's pixels per unit of the window's coordinates
@@ -51,7 +57,8 @@ public:
     // Bytes from one row of the copy to the next: a multiple of 4, as cairo's
     // A8 surfaces and Windows DIBs want.
     int Stride() const { return stride; }
-    // The copy, Stride() * Height() bytes (kOff or kOn; padding is kOff).
+    // The copy of a surface, Stride() * Height() bytes (kOff or kOn; padding
+    // is kOff); empty while the copy is of a bar picture.
     const std::uint8_t* Data() const { return pixels.data(); }
 
 private:
@@ -66,6 +73,16 @@ private:
     wxRect Covered(const wxRect& area, double devicePerUnit) const;
     // The copy's rows that `block` (window coordinates) shows: [first, end).
     void RowsOf(const wxRect& block, double devicePerUnit, int& first, int& end) const;
+    // `rows` rows of the copy from row `top`, Stride() bytes apart: the
+    // surface's copy itself, or a bar picture's rows made in `band` (at most
+    // kBandRows of them).
+    const std::uint8_t* RowsAt(int top, int rows);
+
+    // Painting goes in bands of at most this many rows: cairo hands each mask
+    // to the X server through a shared-memory pool that grows to the largest
+    // upload and stays that large (a whole 1600 x 880 picture: 1.4 MB more
+    // resident), and a bar picture's rows are made one band at a time.
+    static constexpr int kBandRows = 64;
 
     // Zeroed storage: rows that stay black are never written, so a mostly
     // black picture (a spectrum) leaves most of the copy untouched.
@@ -77,6 +94,9 @@ private:
     int stride = 0;
     unsigned copiedVersion = 0;
     bool copied = false;
+    bool ofBars = false;  // the copy is `bars`, not `pixels`
+    BarPicture bars;
+    std::vector<std::uint8_t> band;  // kBandRows rows of a bar picture, made for painting
     wxBitmap bitmap;  // built from `pixels` where the toolkit needs one
     bool bitmapCurrent = false;
     double bitmapScale = 1.0;  // the devicePerUnit `bitmap` was built for

@@ -155,7 +155,12 @@ void SpectrumFrame::OnCanvasPaint(wxPaintEvent&) {
     {
         std::lock_guard<std::mutex> lock(view.canvasLock);
         scale = view.pixelScale;
-        if (view.deviceWidth > 0 && view.deviceHeight > 0) {
+        if (view.ShowsBars()) {
+            // The bars' tops are copied whole (a few kB); the boxes only
+            // matter to a copy of pixels.
+            picture.Update(view.bars, view.pictureNumber);
+            view.TakeBoxesToCopy();
+        } else if (view.deviceWidth > 0 && view.deviceHeight > 0) {
             picture.Update(view.displayCanvas, view.deviceWidth, view.deviceHeight, view.pictureNumber,
                            view.TakeBoxesToCopy());
         }

@@ -73,5 +73,5 @@ private:
     std::atomic<bool> repaintPending{false};
     std::mutex wakeMutex;
     std::condition_variable wake;  // running, stopRequested or repaintPending changed
-    SurfaceBitmap picture;         // the display canvas as last painted
+    SurfaceBitmap picture;         // the picture (bars or display canvas) as last painted
 };

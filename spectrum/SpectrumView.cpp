@@ -160,22 +160,19 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider) {
 // i, y) draws it at scale 1: rows y + 1 to canvasHeight - 1. In device pixels
 // the column is `weight` device columns wide from ToDevice(i) and its top,
 // resolved to device rows, lies at y * factor + weight (at scale 1 the
-// products with the factor are exact). A column whose bar top did not move
-// keeps its pixels; one whose bar grew gets the new part drawn, one whose bar
-// shrank gets the part above the new top back from the background. So the
-// canvases end up as if cleared and drawn whole, having touched only what
-// changed.
+// products with the factor are exact). Only columns whose top moved count as
+// changed; the picture is the bars drawn whole.
 void SpectrumView::UpdateBars(int bins, double barScale, ChangedArea& changes) {
     const std::size_t columns = static_cast<std::size_t>(canvasWidth);
     if (barTop.size() != columns) {
-        // Whatever the canvases hold, they start again from the background.
-        workCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
-        displayCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
+        // The bars replace whatever displayCanvas showed.
         barTop.assign(columns, deviceHeight);
+        bars.Reset(deviceWidth, deviceHeight);
         changes.AddAll();
     }
     const double factor = pixelScale.factor;
     const int weight = pixelScale.Weight();
+    bool moved = false;
     for (int x = 0; x < canvasWidth; ++x) {
         int top = deviceHeight;
         if (x < bins) {
@@ -189,16 +186,30 @@ void SpectrumView::UpdateBars(int bins, double barScale, ChangedArea& changes) {
         int& old = barTop[static_cast<std::size_t>(x)];
         if (top == old) continue;
         const int at = pixelScale.ToDevice(x);
-        if (top < old) {
-            workCanvas.DrawLine(at, top, at, old);
-            displayCanvas.DrawLine(at, top, at, old);
-        } else {
-            workCanvas.Blit(at, old, weight, top - old, backgroundCanvas, at, old);
-            displayCanvas.Blit(at, old, weight, top - old, backgroundCanvas, at, old);
-        }
         changes.Add(PixelBox{at, std::min(top, old), at + weight, std::max(top, old)});
         old = top;
+        moved = true;
     }
+    if (!moved) return;
+    // Device columns from the logical ones; where neighbours overlap (a
+    // factor that is not whole) a device column shows the taller bar.
+    for (int x = 0; x < deviceWidth; ++x) bars.SetTop(x, deviceHeight);
+    for (int x = 0; x < canvasWidth; ++x) {
+        const int top = barTop[static_cast<std::size_t>(x)];
+        if (top >= deviceHeight) continue;
+        const int at = pixelScale.ToDevice(x);
+        for (int c = at; c < at + weight; ++c) bars.SetTop(c, std::min(top, bars.Top(c)));
+    }
+}
+
+void SpectrumView::DrawPicture(PixelSurface& out) const {
+    if (ShowsBars()) {
+        bars.DrawOn(out);
+        return;
+    }
+    out.SetBackground(PixelSurface::kBlack);
+    out.Resize(displayCanvas.Width(), displayCanvas.Height());
+    out.Blit(0, 0, displayCanvas.Width(), displayCanvas.Height(), displayCanvas, 0, 0);
 }
 
 void SpectrumView::ForgetBars() { barTop.clear(); }

@@ -2,6 +2,12 @@
 // canvases, the frequency history ring and the bin frequencies, with the two
 // pictures ("FFT" and "time/Freq") that the window's worker composes.
 //
+// The "time/Freq" picture is composed on workCanvas and published on
+// displayCanvas. The "FFT" picture is bars and nothing else, so it is kept as
+// its bars' tops (`bars`) while the canvases stay black: as pixels, one tall
+// bar touches every page of a canvas, and three canvases and the paint's copy
+// of a maximised window at 200 % are 24 MiB.
+//
 // Threads: Step functions run on the window's worker thread; everything that
 // reads or changes the canvases or the column arrays (worker and GUI thread)
 // holds `canvasLock`. The atomics are written by the GUI thread and read once
@@ -20,6 +26,7 @@
 #include <vector>
 
 #include "contracts/DataContracts.h"
+#include "drawing/BarPicture.h"
 #include "drawing/PixelScale.h"
 #include "drawing/PixelSurface.h"
 #include "spectrum/ChangedArea.h"
@@ -57,6 +64,14 @@ public:
     // lock: the worker reads both under it.
     void SetSampleRate(double rate);
 
+    // True when the picture shown is `bars` (an "FFT" picture has been
+    // drawn since the canvases were last blanked or built); displayCanvas
+    // otherwise. Caller holds canvasLock.
+    bool ShowsBars() const { return !barTop.empty(); }
+    // The picture shown, as pixels: `out` takes the canvases' device size.
+    // Caller holds canvasLock.
+    void DrawPicture(PixelSurface& out) const;
+
     // The readout for panel column x ("%g" of the bin frequency or of the
     // history entry drawn there); false when x lies outside the columns.
     bool ReadoutAt(int x, std::string& text);
@@ -75,6 +90,7 @@ public:
     PixelSurface workCanvas;
     PixelSurface backgroundCanvas;
     PixelSurface displayCanvas;
+    BarPicture bars;  // the "FFT" picture while ShowsBars(); device pixels
     int canvasWidth = 0;   // logical pixels
     int canvasHeight = 0;  // logical pixels
     // The canvases' scale and size in device pixels; under canvasLock (set
@@ -112,9 +128,9 @@ private:
     void Published(const PixelBox& box);
     void Published(ChangedArea& changes);  // takes the boxes out of `changes`
     void CatchUpChanges();
-    // Both canvases' bars from the magnitudes in samples[0, bins): changes
-    // only the columns whose bar top moved and records them in `changes`.
-    // Caller holds canvasLock.
+    // The bars from the magnitudes in samples[0, bins): changes only the
+    // columns whose bar top moved and records them in `changes`. Caller holds
+    // canvasLock.
     void UpdateBars(int bins, double barScale, ChangedArea& changes);
     // Forgets the bars drawn (the canvases were blanked or rebuilt).
     void ForgetBars();
@@ -123,9 +139,9 @@ private:
     ChangedArea toRepaint;
     ChangedArea stepChanges;       // worker's scratch for one "FFT" step
     unsigned changesKnownFor = 0;  // the pictureNumber the two areas account for
-    // "FFT": the device row at which column x's bar starts on workCanvas and
-    // displayCanvas (deviceHeight: no bar); empty when the canvases hold
-    // anything else (another mode's picture, nothing drawn yet).
+    // "FFT": the device row at which logical column x's bar starts
+    // (deviceHeight: no bar); empty while displayCanvas is the picture
+    // (another mode's picture, nothing drawn yet).
     std::vector<int> barTop;
 
     // Copies a block from `provider` into `samples` (zeros after its end) and

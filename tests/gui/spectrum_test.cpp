@@ -56,8 +56,11 @@ protected:
 
     // Height of the green bar standing on the bottom edge of column x.
     static int BarHeight(SpectrumFrame* window, int x) {
-        std::lock_guard<std::mutex> lock(window->view.canvasLock);
-        const PixelSurface& canvas = window->view.displayCanvas;
+        PixelSurface canvas;
+        {
+            std::lock_guard<std::mutex> lock(window->view.canvasLock);
+            window->view.DrawPicture(canvas);
+        }
         int height = 0;
         while (height < canvas.Height() && canvas.At(x, canvas.Height() - 1 - height) == PixelSurface::kGreen) {
             ++height;

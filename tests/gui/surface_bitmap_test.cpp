@@ -12,6 +12,7 @@
 
 #include "GuiTestUtil.h"
 #include "ScreenCapture.h"
+#include "drawing/BarPicture.h"
 #include "drawing/PixelSurface.h"
 #include "drawing/SurfaceBitmap.h"
 
@@ -35,7 +36,9 @@ public:
         panel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(kWidth, kHeight));
         panel->SetBackgroundColour(*wxRED);  // anything left unpainted shows
         panel->Bind(wxEVT_PAINT, [this, throughDC](wxPaintEvent&) {
-            if (boxes.empty()) {
+            if (useBars) {
+                bitmap.Update(bars, version);
+            } else if (boxes.empty()) {
                 bitmap.Update(surface, kWidth, kHeight, version, firstRow, endRow);
             } else {
                 bitmap.Update(surface, kWidth, kHeight, version, boxes);
@@ -88,6 +91,8 @@ public:
     unsigned version = 1;
     int firstRow = 0, endRow = kHeight;
     std::vector<PixelBox> boxes;  // when not empty, copied instead of the rows
+    BarPicture bars;              // painted instead of the surface when useBars
+    bool useBars = false;
     wxFrame* frame = nullptr;
     wxPanel* panel = nullptr;
     long paints = 0;
@@ -183,6 +188,43 @@ TEST(SurfaceBitmap, OnlyTheNamedBoxesAreCopiedAgain) {
                             [](std::uint8_t p) { return p == PixelSurface::kOff; }));
     EXPECT_EQ(SurfaceWindow::Differences(window.Screen(), window.surface, first), 0)
         << "first at " << first.x << ", " << first.y;
+}
+
+// A bar picture reaches the screen as its pixels, over several bands of
+// rows, through both paint paths; after it, a surface is copied whole even
+// when only boxes are named (the copy held no pixels), and bars again replace
+// the surface's picture.
+TEST(SurfaceBitmap, BarPictureShowsItsBarsAndSwitchesWithSurfaces) {
+    for (bool throughDC : {false, true}) {
+        SurfaceWindow window(throughDC);
+        window.bars.Reset(kWidth, kHeight);
+        std::mt19937 random(9);
+        std::uniform_int_distribution<int> top(-5, kHeight + 5);  // beyond both edges too
+        for (int x = 0; x < kWidth; ++x) window.bars.SetTop(x, x % 7 == 0 ? kHeight : top(random));
+        window.useBars = true;
+        ++window.version;
+        window.Repaint(wxRect(0, 0, kWidth, kHeight));
+        PixelSurface expected;
+        window.bars.DrawOn(expected);
+        wxPoint first;
+        const char* path = throughDC ? "wxPaintDC" : "PaintWindow";
+        EXPECT_EQ(SurfaceWindow::Differences(window.Screen(), expected, first), 0)
+            << path << ", bars: first at " << first.x << ", " << first.y;
+
+        DrawPattern(window.surface, 6);
+        window.useBars = false;
+        window.boxes = {PixelBox{0, 0, 10, 10}};
+        ++window.version;
+        window.Repaint(wxRect(0, 0, kWidth, kHeight));
+        EXPECT_EQ(SurfaceWindow::Differences(window.Screen(), window.surface, first), 0)
+            << path << ", surface after bars: first at " << first.x << ", " << first.y;
+
+        window.useBars = true;
+        ++window.version;
+        window.Repaint(wxRect(0, 0, kWidth, kHeight));
+        EXPECT_EQ(SurfaceWindow::Differences(window.Screen(), expected, first), 0)
+            << path << ", bars after the surface: first at " << first.x << ", " << first.y;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "drawing/BarPicture.h"
 #include "drawing/PixelSurface.h"
 
 namespace {
@@ -238,6 +239,42 @@ TEST(PixelSurface, WidePenDrawsSideBySideAlongTheMinorAxis) {
             for (int x = 0; x < 10; ++x) count += s.At(x, y) == G;
         EXPECT_EQ(count, static_cast<int>(c.green.size())) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
         for (auto [x, y] : c.green) EXPECT_EQ(s.At(x, y), G) << x << ", " << y;
+    }
+}
+
+// A bar picture's rows, made a band at a time from any first row (also
+// beyond the picture, which is black), are the pixels of its bars drawn.
+TEST(BarPicture, RowsAreTheBarsDrawn) {
+    BarPicture bars;
+    bars.Reset(37, 23);
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> top(-3, 26);
+    for (int x = -2; x < 39; ++x) bars.SetTop(x, top(random));  // outside columns are ignored
+    EXPECT_EQ(bars.Top(-1), 23);
+    EXPECT_EQ(bars.Top(37), 23);
+    PixelSurface drawn;
+    bars.DrawOn(drawn);
+    ASSERT_EQ(drawn.Width(), 37);
+    ASSERT_EQ(drawn.Height(), 23);
+    const std::size_t stride = 40;
+    for (int first : {-4, 0, 5, 20}) {
+        std::vector<std::uint8_t> band(stride * 9, 0x5A);
+        bars.Rows(first, 9, band.data(), stride);
+        for (int k = 0; k < 9; ++k) {
+            for (int x = 0; x < 40; ++x) {
+                const std::uint8_t got = band[static_cast<std::size_t>(k) * stride + static_cast<std::size_t>(x)];
+                if (x >= 37) {
+                    EXPECT_EQ(got, 0x5A) << "padding written at " << x;  // only the picture's width is written
+                    continue;
+                }
+                const std::uint8_t want = PixelSurface::Ink(drawn.At(x, first + k));
+                ASSERT_EQ(got, want) << x << ", " << first + k;
+                const int y = first + k;
+                if (y >= 0 && y < 23) {
+                    ASSERT_EQ(want == PixelSurface::kOn, y >= bars.Top(x));
+                }
+            }
+        }
     }
 }
 

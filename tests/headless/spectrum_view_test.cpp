@@ -99,6 +99,14 @@ std::vector<std::uint32_t> Pixels(const PixelSurface& surface) {
     return std::vector<std::uint32_t>(surface.Data(), surface.Data() + surface.Width() * surface.Height());
 }
 
+// The picture the window shows: the "FFT" bars, or displayCanvas.
+PixelSurface Picture(SpectrumView& view) {
+    std::lock_guard<std::mutex> lock(view.canvasLock);
+    PixelSurface picture;
+    view.DrawPicture(picture);
+    return picture;
+}
+
 std::string Readout(SpectrumView& view, int x) {
     std::string text = "untouched";
     EXPECT_TRUE(view.ReadoutAt(x, text)) << "column " << x;
@@ -172,8 +180,7 @@ TEST_F(SpectrumViewTest, ZerosDrawNothing) {
     EXPECT_EQ(provider.counts, std::vector<int>{kBlock});
     EXPECT_EQ(provider.Last().destroyed, 1);
     EXPECT_EQ(provider.Last().highestIndex, kBlock - 1);
-    EXPECT_TRUE(AllBlack(view.displayCanvas));
-    EXPECT_TRUE(AllBlack(view.workCanvas));
+    EXPECT_TRUE(AllBlack(Picture(view)));
 }
 
 TEST_F(SpectrumViewTest, SineOfThousandHertzPeaksInColumn171) {
@@ -183,20 +190,23 @@ TEST_F(SpectrumViewTest, SineOfThousandHertzPeaksInColumn171) {
     CustomSingleChannelDataProvider source(&sine);
     ASSERT_TRUE(view.DrawSpectrum(&source));
 
+    const PixelSurface picture = Picture(view);
     int tallest = 0;
     for (int x = 0; x < kWidth; ++x) {
-        if (BarHeight(view.displayCanvas, x) > BarHeight(view.displayCanvas, tallest)) {
+        if (BarHeight(picture, x) > BarHeight(picture, tallest)) {
             tallest = x;
         }
     }
     EXPECT_EQ(tallest, 171);  // 1000 Hz / 5.859375 Hz = 170.7
-    const int peak = BarHeight(view.displayCanvas, 171);
+    const int peak = BarHeight(picture, 171);
     EXPECT_GT(peak, 40);
     EXPECT_LT(peak, kHeight);  // not cut at the top
-    EXPECT_GT(BarHeight(view.displayCanvas, 170), BarHeight(view.displayCanvas, 160));
-    EXPECT_LT(BarHeight(view.displayCanvas, 100), peak / 10);
-    EXPECT_LT(BarHeight(view.displayCanvas, 250), peak / 10);
-    EXPECT_EQ(Pixels(view.displayCanvas), Pixels(view.workCanvas));
+    EXPECT_GT(BarHeight(picture, 170), BarHeight(picture, 160));
+    EXPECT_LT(BarHeight(picture, 100), peak / 10);
+    EXPECT_LT(BarHeight(picture, 250), peak / 10);
+    // Kept as the bars' tops: the canvases stay black (untouched memory).
+    EXPECT_TRUE(AllBlack(view.workCanvas));
+    EXPECT_TRUE(AllBlack(view.displayCanvas));
 }
 
 // Equal sines draw equal bars wherever they lie: a bar is |X[k]| of the
@@ -221,8 +231,9 @@ TEST(SpectrumViewRealSignal, EqualSinesDrawEqualBarsAtEveryFrequency) {
         CustomSingleChannelDataProvider source(&sine);
         ASSERT_TRUE(view.DrawSpectrum(&source));
         std::vector<int> heights(static_cast<std::size_t>(view.canvasWidth));
+        const PixelSurface picture = Picture(view);
         for (int x = 0; x < view.canvasWidth; ++x) {
-            heights[static_cast<std::size_t>(x)] = BarHeight(view.displayCanvas, x);
+            heights[static_cast<std::size_t>(x)] = BarHeight(picture, x);
         }
         const auto tallest = std::max_element(heights.begin(), heights.end());
         EXPECT_EQ(tallest - heights.begin(), c.column) << c.frequency << " Hz";
@@ -247,8 +258,9 @@ TEST_F(SpectrumViewTest, MagnitudeIsTruncatedBeforeItIsScaled) {
         view.scale.store(c.scale);
         provider.next = Tone(5, c.magnitude);
         ASSERT_TRUE(view.DrawSpectrum(&provider));
-        EXPECT_EQ(BarHeight(view.displayCanvas, 5), c.visible) << c.magnitude << " x " << c.scale;
-        EXPECT_EQ(GreenIn(view.displayCanvas, 4) + GreenIn(view.displayCanvas, 6), 0);
+        const PixelSurface picture = Picture(view);
+        EXPECT_EQ(BarHeight(picture, 5), c.visible) << c.magnitude << " x " << c.scale;
+        EXPECT_EQ(GreenIn(picture, 4) + GreenIn(picture, 6), 0);
     }
 }
 
@@ -257,11 +269,11 @@ TEST_F(SpectrumViewTest, HugeAndNotANumberMagnitudesAreSafe) {
     provider.next = Padded({1e300});
     ASSERT_TRUE(view.DrawSpectrum(&provider));
     for (int x : {0, 1, kWidth - 1}) {
-        EXPECT_EQ(BarHeight(view.displayCanvas, x), kHeight) << x;
+        EXPECT_EQ(BarHeight(Picture(view), x), kHeight) << x;
     }
     provider.next.assign(kBlock, std::numeric_limits<double>::quiet_NaN());
     ASSERT_TRUE(view.DrawSpectrum(&provider));
-    EXPECT_TRUE(AllBlack(view.displayCanvas));
+    EXPECT_TRUE(AllBlack(Picture(view)));
 }
 
 TEST_F(SpectrumViewTest, BlocksAreNeverReadPastTheirEndOrBlockLength) {
@@ -313,13 +325,14 @@ TEST_F(SpectrumViewTest, PictureDrawnByItsChangesEqualsOneDrawnWhole) {
             const int magnitude = SaturateToPixel(view.samples[static_cast<std::size_t>(x)]);
             whole.DrawLine(x, kHeight, x, SaturateToPixel(kHeight - magnitude * scales[step % 4]));
         }
-        EXPECT_EQ(Pixels(view.displayCanvas), Pixels(whole)) << "step " << step;
-        EXPECT_EQ(Pixels(view.workCanvas), Pixels(whole)) << "step " << step;
+        const PixelSurface picture = Picture(view);
+        EXPECT_EQ(Pixels(picture), Pixels(whole)) << "step " << step;
+        EXPECT_TRUE(AllBlack(view.workCanvas)) << "step " << step;
         for (const PixelBox& b : view.TakeBoxesToCopy()) {
-            copied.Blit(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, view.displayCanvas, b.x0, b.y0);
+            copied.Blit(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, picture, b.x0, b.y0);
         }
         for (const PixelBox& b : view.TakeBoxesToRepaint()) {
-            repainted.Blit(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, view.displayCanvas, b.x0, b.y0);
+            repainted.Blit(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, picture, b.x0, b.y0);
         }
         EXPECT_EQ(Pixels(copied), Pixels(whole)) << "step " << step;
         EXPECT_EQ(Pixels(repainted), Pixels(whole)) << "step " << step;
@@ -335,12 +348,12 @@ TEST_F(SpectrumViewTest, ShortBlockLeavesNothingStaleBehindIt) {
     // complex point 150; read again as input it would light every column.
     provider.next = Tone(150, 150.5);
     ASSERT_TRUE(view.DrawSpectrum(&provider));
-    ASSERT_EQ(BarHeight(view.displayCanvas, 150), 149);
+    ASSERT_EQ(BarHeight(Picture(view), 150), 149);
     // 100 zeros: the transform input beyond them is zero too, not what the
     // previous step left there.
     provider.next.assign(100, 0.0);
     ASSERT_TRUE(view.DrawSpectrum(&provider));
-    EXPECT_TRUE(AllBlack(view.displayCanvas));
+    EXPECT_TRUE(AllBlack(Picture(view)));
 }
 
 TEST_F(SpectrumViewTest, NullBlockChangesNothing) {
@@ -504,14 +517,14 @@ TEST_F(SpectrumViewTest, ModeChoiceClearsWhatItShould) {
     // Step follows the mode.
     provider.next = Tone(7, 40.5);
     ASSERT_TRUE(view.Step(&provider));
-    EXPECT_EQ(BarHeight(view.displayCanvas, 7), 39);
+    EXPECT_EQ(BarHeight(Picture(view), 7), 39);
     EXPECT_EQ(view.historyIndex, 2);
 
     // "time/Freq": the "FFT" bars leave both pictures.
     picture = view.pictureNumber;
     view.SelectMode(1);
     EXPECT_TRUE(AllBlack(view.workCanvas));
-    EXPECT_TRUE(AllBlack(view.displayCanvas));
+    EXPECT_TRUE(AllBlack(Picture(view)));
     EXPECT_NE(view.pictureNumber, picture);
     EXPECT_EQ(Readout(view, kWidth - 1), "0");
     ASSERT_TRUE(view.Step(&provider));
@@ -568,13 +581,13 @@ TEST_F(SpectrumViewTest, StepDropsWhatItMadeForTheModeLeftWhileItFetched) {
         const char* name = from == 0 ? "FFT to time/Freq" : "time/Freq to FFT";
         EXPECT_FALSE(drawn) << name;
         EXPECT_EQ(provider.Last().destroyed, 1) << name;
-        EXPECT_TRUE(AllBlack(view.displayCanvas)) << name;
+        EXPECT_TRUE(AllBlack(Picture(view))) << name;
         EXPECT_TRUE(AllBlack(view.workCanvas)) << name;
         EXPECT_EQ(view.history, std::vector<double>(kWidth, 0.0)) << name;
 
         ASSERT_TRUE(view.Step(&provider)) << name;
         if (to == 0) {
-            EXPECT_EQ(BarHeight(view.displayCanvas, 20), 149) << name;
+            EXPECT_EQ(BarHeight(Picture(view), 20), 149) << name;
         } else {
             EXPECT_GT(BarHeight(view.displayCanvas, kWidth - 1), 0) << name;
             EXPECT_EQ(BarHeight(view.displayCanvas, 20), 0) << name;
@@ -631,6 +644,45 @@ TEST(SpectrumViewScale, BarsAreLogicalColumnsResolvedToDevicePixels) {
     EXPECT_EQ(BarHeight(view.displayCanvas, 299), 5);
     EXPECT_EQ(BarHeight(view.displayCanvas, 298), 9);
     EXPECT_EQ(BarHeight(view.displayCanvas, 297), 0);
+}
+
+// At a scale that is not whole (Windows at 150 %: a logical column is two
+// device columns from round(1.5 x), so neighbours share one) and at 2, the
+// "FFT" picture is every bar drawn whole at its device columns: a bar that
+// shrinks must not take its neighbour's shared column with it.
+TEST(SpectrumViewScale, FftPictureIsTheBarsDrawnWholeAtEveryScale) {
+    constexpr int kWidth = 120, kHeight = 90;
+    std::mt19937 random(11);
+    for (double factor : {1.5, 2.0, 1.25}) {
+        SpectrumView view;
+        view.SetSampleRate(96000.0);
+        ASSERT_TRUE(view.BuildCanvases(kWidth, kHeight, PixelScale{factor}));
+        const PixelScale scale = view.pixelScale;
+        CraftedProvider provider;
+        for (int step = 0; step < 12; ++step) {
+            // Every other column tall or short in turns, so shared device
+            // columns see both a growing and a shrinking neighbour.
+            std::vector<double> block(kBlock, 0.0);
+            for (int bin = 1; bin < kWidth; ++bin) {
+                const bool tall = (bin + step) % 2 == 0;
+                const double magnitude = std::uniform_real_distribution<double>(tall ? 40.0 : 0.0, tall ? 120.0 : 10.0)(random);
+                const std::vector<double> tone = Tone(bin, magnitude);
+                for (int m = 0; m < kBlock; ++m) block[static_cast<std::size_t>(m)] += tone[static_cast<std::size_t>(m)];
+            }
+            provider.next = block;
+            ASSERT_TRUE(view.DrawSpectrum(&provider));
+
+            PixelSurface whole(view.deviceWidth, view.deviceHeight);
+            whole.SetPenWidth(scale.Weight());
+            for (int x = 0; x < kWidth; ++x) {
+                const int magnitude = SaturateToPixel(view.samples[static_cast<std::size_t>(x)]);
+                const int y = SaturateToPixel((kHeight - magnitude * 1.0) * scale.factor);
+                const int top = std::clamp(y + scale.Weight(), 0, view.deviceHeight);
+                if (top < view.deviceHeight) whole.DrawLine(scale.ToDevice(x), view.deviceHeight, scale.ToDevice(x), top - 1);
+            }
+            EXPECT_EQ(Pixels(Picture(view)), Pixels(whole)) << "factor " << factor << ", step " << step;
+        }
+    }
 }
 
 }  // namespace

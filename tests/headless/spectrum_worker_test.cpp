@@ -60,8 +60,12 @@ TEST(SpectrumWorker, StepsWhileTheGuiThreadSwitchesProvidersAndSettings) {
         {
             // What a paint does: copy the finished picture out.
             std::lock_guard<std::mutex> lock(view.canvasLock);
-            std::vector<unsigned char> rgb(static_cast<std::size_t>(view.canvasWidth) * view.canvasHeight * 3);
-            view.displayCanvas.CopyRgb(view.canvasWidth, view.canvasHeight, rgb.data());
+            if (view.ShowsBars()) {
+                BarPicture bars = view.bars;
+            } else {
+                std::vector<unsigned char> rgb(static_cast<std::size_t>(view.canvasWidth) * view.canvasHeight * 3);
+                view.displayCanvas.CopyRgb(view.canvasWidth, view.canvasHeight, rgb.data());
+            }
         }
         ++round;
         std::this_thread::sleep_for(std::chrono::microseconds(300));

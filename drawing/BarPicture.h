@@ -1,0 +1,41 @@
+// A picture of bars standing on its bottom edge, green on black, kept as the
+// top row of each device column instead of as pixels. A spectrum's bars are
+// all such a picture is, and as pixels one tall bar touches every row: at
+// 200 % a maximised window's picture is 6 MiB resident per copy, where its
+// tops are 13 kB.
+//
+// Not thread-safe: its owner's lock guards it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "drawing/PixelSurface.h"
+
+class BarPicture {
+public:
+    // width x height device pixels, no bars.
+    void Reset(int width, int height);
+    int Width() const { return width; }
+    int Height() const { return height; }
+
+    // Device column x is green from row `top` to the bottom edge (all of it
+    // at 0 or less, none of it at Height() or more). Columns outside the
+    // picture are ignored.
+    void SetTop(int x, int top);
+    // Height() for a column without a bar or outside the picture.
+    int Top(int x) const;
+
+    // Rows [first, first + count) of the picture into `out`, one row every
+    // `stride` bytes: kOn where a bar covers the pixel, kOff elsewhere;
+    // Width() bytes of each row are written, rows outside the picture black.
+    void Rows(int first, int count, std::uint8_t* out, std::size_t stride) const;
+    // The picture as pixels: `surface` takes its size and its pixels.
+    void DrawOn(PixelSurface& surface) const;
+
+private:
+    int width = 0;
+    int height = 0;
+    std::vector<int> tops;  // per device column, in [0, height]
+};
