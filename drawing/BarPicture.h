@@ -30,12 +30,24 @@ public:
     // Rows [first, first + count) of the picture into `out`, one row every
     // `stride` bytes: kOn where a bar covers the pixel, kOff elsewhere;
     // Width() bytes of each row are written, rows outside the picture black.
-    void Rows(int first, int count, std::uint8_t* out, std::size_t stride) const;
+    // A row is the one above it plus the bars that start on it, so after the
+    // first row of a call each costs a copy (a paint at 60 pictures a second
+    // makes whole pictures of rows).
+    void Rows(int first, int count, std::uint8_t* out, std::size_t stride);
     // The picture as pixels: `surface` takes its size and its pixels.
     void DrawOn(PixelSurface& surface) const;
 
 private:
+    // Sorts the columns by their tops when a top changed since the last sort.
+    void Index();
+
     int width = 0;
     int height = 0;
     std::vector<int> tops;  // per device column, in [0, height]
+    // The columns in order of their tops: those whose bar starts on row y are
+    // byTop[startOf[y]] to byTop[startOf[y + 1] - 1]. Valid unless `sorted`
+    // is false.
+    std::vector<int> byTop;
+    std::vector<int> startOf;
+    bool sorted = false;
 };
