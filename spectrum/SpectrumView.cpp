@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "contracts/BlockPtr.h"
+#include "kelvaro/Kelvaro.h"
 #include "spectrum/FourierTransform.h"
 #include "spectrum/RealSpectrum.h"
 
@@ -119,8 +121,16 @@ int SpectrumView::FetchBlock(ISingleChannelDataProvider* provider) {
     // A block is meant to hold blockLength values; a shorter one is read only
     // as far as it goes and the rest of `samples` is zero.
     const int count = std::clamp(block->size(), 0, blockLength);
-    for (int k = 0; k < count; ++k) {
-        samples[static_cast<std::size_t>(k)] = (*block)[k];
+    // The engine's and the generators' blocks hold floats: copied in one go
+    // (a virtual call per value was a third of a step).
+    if (auto* buffer = dynamic_cast<ResponseBuffer*>(block.get())) {
+        blockValues.resize(static_cast<std::size_t>(std::max(buffer->size(), 0)));
+        buffer->CopyValues(blockValues.data());
+        std::copy(blockValues.begin(), blockValues.begin() + count, samples.begin());
+    } else {
+        for (int k = 0; k < count; ++k) {
+            samples[static_cast<std::size_t>(k)] = (*block)[k];
+        }
     }
     std::fill(samples.begin() + count, samples.end(), 0.0);
     return count;
@@ -143,8 +153,19 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider) {
     const int bins = blockLength / 4;
     const int visibleBins = std::min(bins, canvasWidth);
     const std::size_t length = static_cast<std::size_t>(blockLength);
-    FourierTransform(samples.data(), length / 2);
-    RealSpectrumMagnitudes(samples.data(), length, samples.data(), static_cast<std::size_t>(visibleBins));
+    const std::size_t visible = static_cast<std::size_t>(visibleBins);
+    // A block equal bit for bit to the last one (a generator's sine whose
+    // settings stay) has the same magnitudes: they are not computed again.
+    if (lastInput.size() == length && lastMagnitudes.size() == visible &&
+        std::equal(samples.begin(), samples.end(), lastInput.begin(),
+                   [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; })) {
+        std::copy(lastMagnitudes.begin(), lastMagnitudes.end(), samples.begin());
+    } else {
+        lastInput.assign(samples.begin(), samples.end());
+        FourierTransform(samples.data(), length / 2);
+        RealSpectrumMagnitudes(samples.data(), length, samples.data(), visible);
+        lastMagnitudes.assign(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(visible));
+    }
 
     const double barScale = scale.load();
     std::lock_guard<std::mutex> lock(canvasLock);

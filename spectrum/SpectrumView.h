@@ -82,6 +82,9 @@ public:
     std::atomic<double> scale{1.0};
 
     std::vector<double> samples;       // blockLength values, worker only
+    std::vector<float> blockValues;    // a block as it came, worker only
+    std::vector<double> lastInput;      // the last "FFT" step's block, worker only
+    std::vector<double> lastMagnitudes; // and its visible magnitudes
     std::vector<double> history;       // canvasWidth estimates in Hz, a ring
     std::vector<double> binFrequency;  // Hz of the bin drawn in column x
     double blockSeconds = 0.1;         // seconds one block spans: blockLength / sampleRate
