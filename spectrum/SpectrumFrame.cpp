@@ -90,7 +90,9 @@ void SpectrumFrame::WorkerLoop() {
         // is safe: providers live as long as the spectrum pair.
         if (view.Step(provider.load())) {
             nextStep = Clock::now() + kStepPeriod;
-            RequestRepaint();
+            // An unchanged picture (a generator's steady sine) costs the GUI
+            // thread nothing.
+            if (view.RepaintDue()) RequestRepaint();
         } else {
             nextStep = Clock::now() + kRetryPeriod;
         }

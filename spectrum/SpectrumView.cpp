@@ -173,7 +173,8 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider) {
         return false;  // "time/Freq" was chosen while this step fetched
     }
     UpdateBars(visibleBins, barScale, stepChanges);
-    Published(stepChanges);
+    // A picture equal to the last one is not a new picture.
+    if (!stepChanges.Empty()) Published(stepChanges);
     return true;
 }
 
@@ -325,6 +326,11 @@ void SpectrumView::CatchUpChanges() {
 std::vector<PixelBox> SpectrumView::TakeBoxesToCopy() {
     CatchUpChanges();
     return toCopy.Take();
+}
+
+bool SpectrumView::RepaintDue() {
+    std::lock_guard<std::mutex> lock(canvasLock);
+    return changesKnownFor != pictureNumber || !toRepaint.Empty();
 }
 
 std::vector<PixelBox> SpectrumView::TakeBoxesToRepaint() {

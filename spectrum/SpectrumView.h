@@ -46,8 +46,9 @@ public:
     bool CanvasesBuilt() const { return !canvasPending.load(); }
 
     // One "FFT" / "time/Freq" step: fetch a block from `provider`, compose the
-    // picture. Return true when a new picture is ready (the caller then asks
-    // for a repaint). Worker thread; do nothing while the canvases are pending.
+    // picture. Return true when a block was drawn (the caller then asks for a
+    // repaint if RepaintDue(): an "FFT" picture equal to the last one leaves
+    // nothing to repaint). Worker thread; do nothing while the canvases are pending.
     // A step that finds the other mode chosen once it holds the lock (the
     // choice came while it fetched) releases its block and draws nothing.
     bool DrawSpectrum(ISingleChannelDataProvider* provider);
@@ -111,6 +112,8 @@ public:
     // of the whole picture. Caller holds canvasLock.
     std::vector<PixelBox> TakeBoxesToCopy();
     std::vector<PixelBox> TakeBoxesToRepaint();
+    // Whether anything waits to be repainted. Takes canvasLock.
+    bool RepaintDue();
 
     // Built on each max-frequency selection; nothing consumes it.
     DataRequest maxFrequencyRequest{0.0, 0.001};

@@ -337,8 +337,12 @@ TEST_F(SpectrumViewTest, PictureDrawnByItsChangesEqualsOneDrawnWhole) {
         EXPECT_EQ(Pixels(copied), Pixels(whole)) << "step " << step;
         EXPECT_EQ(Pixels(repainted), Pixels(whole)) << "step " << step;
     }
-    // The same spectrum again changes nothing, so nothing is copied or repainted.
+    // The same spectrum again changes nothing, so nothing is copied or
+    // repainted, and no new picture is counted (nor a repaint asked for).
+    const unsigned picture = view.pictureNumber;
     ASSERT_TRUE(view.DrawSpectrum(&provider));
+    EXPECT_EQ(view.pictureNumber, picture);
+    EXPECT_FALSE(view.RepaintDue());
     EXPECT_TRUE(view.TakeBoxesToCopy().empty());
     EXPECT_TRUE(view.TakeBoxesToRepaint().empty());
 }
