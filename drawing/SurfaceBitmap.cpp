@@ -59,6 +59,37 @@ void PaintMask(cairo_t* cr, RowsAt rowsAt, int width, int stride, int firstRow, 
     }
     cairo_restore(cr);
 }
+
+// A bar picture shown in `block` (window coordinates): a black fill, then one
+// green rectangle per run of device columns with the same top. Pixel-aligned
+// rectangles are exact without antialiasing, and cairo hands them to the X
+// server as a list of boxes: no mask is made or uploaded (at 60 pictures a
+// second per spectrum window, the mask's rows and their upload were most of
+// a paint).
+void PaintBars(cairo_t* cr, const BarPicture& bars, double devicePerUnit, const wxRect& block) {
+    cairo_save(cr);
+    cairo_rectangle(cr, block.x, block.y, block.width, block.height);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    cairo_paint(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    const int height = bars.Height();
+    const int first = std::clamp(static_cast<int>(std::floor(block.x * devicePerUnit)), 0, bars.Width());
+    const int end = std::clamp(static_cast<int>(std::ceil((block.x + block.width) * devicePerUnit)), first, bars.Width());
+    for (int x = first; x < end;) {
+        const int top = bars.Top(x);
+        int next = x + 1;
+        while (next < end && bars.Top(next) == top) ++next;
+        if (top < height) {
+            cairo_rectangle(cr, x / devicePerUnit, top / devicePerUnit, (next - x) / devicePerUnit,
+                            (height - top) / devicePerUnit);
+        }
+        x = next;
+    }
+    cairo_set_source_rgb(cr, 0.0, 1.0, 0.0);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
 #endif
 }  // namespace
 
@@ -210,6 +241,10 @@ void SurfaceBitmap::PaintWindow(wxWindow& window, double devicePerUnit) {
     // would wrap; it is clipped to the update region already.
     if (cairo_t* cr = window.GTKPaintContext()) {
         if (block.IsEmpty()) return;
+        if (ofBars) {
+            PaintBars(cr, bars, devicePerUnit, block);
+            return;
+        }
         if (cairo_format_stride_for_width(CAIRO_FORMAT_A8, width) == stride) {
             int first = 0, end = 0;
             RowsOf(block, devicePerUnit, first, end);
@@ -236,6 +271,10 @@ void SurfaceBitmap::Paint(wxDC& dc, const wxRect& area, double devicePerUnit) {
 #ifdef SURFACE_PAINT_CAIRO
     wxGraphicsContext* context = dc.GetGraphicsContext();
     auto* cr = context != nullptr ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
+    if (cr != nullptr && ofBars) {
+        PaintBars(cr, bars, devicePerUnit, block);
+        return;
+    }
     if (cr != nullptr && cairo_format_stride_for_width(CAIRO_FORMAT_A8, width) == stride) {
         PaintMask(
             cr, [this](int top, int rows) { return RowsAt(top, rows); }, width, stride, firstRow, endRow, kBandRows,
