@@ -87,6 +87,31 @@ protected:
         return out;
     }
 
+    // Both channels' blocks of the requests (0.005 s, 0.25) and (0.001 s,
+    // -0.05): 480 and 96 samples of the streams that start just after a
+    // crossing of their thresholds on the given slopes, with the samples
+    // around them. Sets where they lie in the streams.
+    void ExpectBlocksAfterCrossings(IDataResponse* leftBlock, IDataResponse* rightBlock, bool leftRising,
+                                    bool rightRising, int& lAt, int& rAt) const {
+        const std::vector<float> left = Stream(Left), right = Stream(Right);
+        const LeadBlock l = CutWithLead(leftBlock);
+        const LeadBlock r = CutWithLead(rightBlock);
+        ASSERT_EQ(l.values.size(), 480u);
+        ASSERT_EQ(r.values.size(), 96u);
+        lAt = Locate(left, l.values);
+        rAt = Locate(right, r.values);
+        ASSERT_GE(lAt, 1);
+        ASSERT_GE(rAt, 1);
+        EXPECT_TRUE(StartsAfterCrossing(left, lAt, l.lead, 0.25f, leftRising));
+        EXPECT_TRUE(StartsAfterCrossing(right, rAt, r.lead, -0.05f, rightRising));
+        ASSERT_LT(lAt + 480, static_cast<int>(left.size()));
+        ASSERT_LT(rAt + 96, static_cast<int>(right.size()));
+        EXPECT_EQ(l.after, left[lAt + 480]);
+        EXPECT_EQ(r.after, right[rAt + 96]);
+        EXPECT_EQ(l.before, left[lAt - 1]);
+        EXPECT_EQ(r.before, right[rAt - 1]);
+    }
+
     int64_t fed = 0;
 };
 
@@ -106,24 +131,12 @@ TEST_F(CapturePath, SignalBlocksAreTriggerAlignedPerChannelSlope) {
     SetRightSignalSlope(false);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        const std::vector<float> left = Stream(Left), right = Stream(Right);
         DataRequest leftRequest(0.005, 0.25);
         DataRequest rightRequest(0.001, -0.05);
-        const LeadBlock l = CutWithLead(GetSignalLeftSamples(&leftRequest));
-        const LeadBlock r = CutWithLead(GetSignalRightSamples(&rightRequest));
-        ASSERT_EQ(l.values.size(), 480u);
-        ASSERT_EQ(r.values.size(), 96u);
-        const int lAt = Locate(left, l.values);
-        const int rAt = Locate(right, r.values);
-        ASSERT_GE(lAt, 0);
-        ASSERT_GE(rAt, 0);
-        EXPECT_TRUE(StartsAfterCrossing(left, lAt, l.lead, 0.25f, true));
-        EXPECT_TRUE(StartsAfterCrossing(right, rAt, r.lead, -0.05f, false));
-        // The samples around each block come with it.
-        EXPECT_EQ(l.before, left[lAt - 1]);
-        EXPECT_EQ(l.after, left[lAt + 480]);
-        EXPECT_EQ(r.before, right[rAt - 1]);
-        EXPECT_EQ(r.after, right[rAt + 96]);
+        int lAt = -1, rAt = -1;
+        ExpectBlocksAfterCrossings(GetSignalLeftSamples(&leftRequest), GetSignalRightSamples(&rightRequest), true,
+                                   false, lAt, rAt);
+        if (HasFatalFailure()) return;
         // The latest such crossing: within one cycle of the newest block.
         EXPECT_GT(lAt, static_cast<int>(fed) - 480 - 96 - 3);
         EXPECT_GT(rAt, static_cast<int>(fed) - 96 - 160 - 3);
@@ -140,21 +153,12 @@ TEST_F(CapturePath, SoundCardProviderAsksEachChannelOfTheEngine) {
     AudioDualChannelDataProvider provider;
     provider.SetLeftSlope(false);
     provider.SetRightSlope(true);
-    const std::vector<float> left = Stream(Left), right = Stream(Right);
     DataRequest leftRequest(0.005, 0.25);
     DataRequest rightRequest(0.001, -0.05);
     ResponsePair* pair = provider.GetSamples(&leftRequest, &rightRequest);
-    const LeadBlock l = CutWithLead(pair->left);
-    const LeadBlock r = CutWithLead(pair->right);
     engineReady.store(savedReady);
-    ASSERT_EQ(l.values.size(), 480u);
-    ASSERT_EQ(r.values.size(), 96u);
-    const int lAt = Locate(left, l.values);
-    const int rAt = Locate(right, r.values);
-    ASSERT_GE(lAt, 0);
-    ASSERT_GE(rAt, 0);
-    EXPECT_TRUE(StartsAfterCrossing(left, lAt, l.lead, 0.25f, false));
-    EXPECT_TRUE(StartsAfterCrossing(right, rAt, r.lead, -0.05f, true));
+    int lAt = -1, rAt = -1;
+    ExpectBlocksAfterCrossings(pair->left, pair->right, false, true, lAt, rAt);
 }
 
 TEST_F(CapturePath, TimeBaseSetsTheBlockLengthWithinWhatIsHeld) {

@@ -20,14 +20,7 @@ CONTROLS="$(dirname "$0")/controls.py"
 for tool in metacity /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps installs it)"; exit 1; }
 done
-use_missing_device
-export XDG_RUNTIME_DIR="$HOME/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-case "$MODE" in
-  wm) unset GTK_CSD || true ;;
-  csd) export GTK_CSD=1 ;;
-  *) echo "mode: wm or csd"; exit 2 ;;
-esac
+wm_test_session "$MODE" || exit 2
 read -r screen_w screen_h <<<"$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')"
 name="fit_${screen_w}x${screen_h}_$MODE"
 

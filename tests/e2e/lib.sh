@@ -35,6 +35,20 @@ use_missing_device() {
   printf 'pcm.!default { type hw card 31 }\nctl.!default { type hw card 31 }\n' > "$HOME/.asoundrc"
 }
 
+# The session of a window-manager test: no capture device (use_missing_device),
+# a runtime directory of its own, and the title bar of the window manager
+# ($1 = wm) or GTK's own ($1 = csd, as GNOME draws it).
+wm_test_session() {
+  use_missing_device
+  export XDG_RUNTIME_DIR="$HOME/run"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  case "$1" in
+    wm) unset GTK_CSD || true ;;
+    csd) export GTK_CSD=1 ;;
+    *) echo "mode: wm or csd"; return 2 ;;
+  esac
+}
+
 # Takes a screenshot into $1.png and measures the trace on it; sets `report`.
 measure_trace() {
   import -window root "$1.png"

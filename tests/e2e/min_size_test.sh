@@ -15,14 +15,7 @@ APP="$1"; CHECK="$2"; WM_CLOSE="$3"; MODE="$4"; OUT="$5"
 source "$(dirname "$0")/lib.sh"
 
 command -v metacity >/dev/null || { echo "metacity is missing (scripts/install-deps installs it)"; exit 1; }
-use_missing_device
-export XDG_RUNTIME_DIR="$HOME/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-case "$MODE" in
-  wm) unset GTK_CSD || true ;;
-  csd) export GTK_CSD=1 ;;
-  *) echo "mode: wm or csd"; exit 2 ;;
-esac
+wm_test_session "$MODE" || exit 2
 
 bus_pid=""; wm_pid=""; pid=""
 cleanup() {
