@@ -119,8 +119,12 @@ void SpectrumFrame::RequestRepaint() {
             devicePerUnit = windowscale::DevicePerUnit(*canvasPanel, view.pixelScale);
         }
         // Only what changed: the bars that moved in "FFT", the band at the
-        // bottom in "time/Freq".
-        for (const PixelBox& box : boxes) RepaintBox(box, devicePerUnit);
+        // bottom in "time/Freq". One rectangle around them: the paint draws
+        // the box around its update region anyway, and GTK's region
+        // bookkeeping for one rectangle per strip cost more than it saved.
+        PixelBox around;
+        for (const PixelBox& box : boxes) around.Add(box);
+        if (!around.Empty()) RepaintBox(around, devicePerUnit);
     });
 }
 
