@@ -1,4 +1,4 @@
-// Paints a PixelSurface onto a window. GUI thread only.
+// Paints a PixelSurface, or a BarPicture, onto a window. GUI thread only.
 //
 // Update takes a copy of the surface (one byte per pixel) under the caller's
 // lock; Paint draws the copy without a full-size colour conversion where the
@@ -34,9 +34,10 @@ public:
     void Update(const PixelSurface& surface, int width, int height, unsigned version,
                 const std::vector<PixelBox>& boxes);
     // Takes a copy of a bar picture (its columns' tops, not its pixels) when
-    // `version` differs from the one last taken; the paint makes the pixels
-    // of the rows it draws from them, a band at a time. A later Update from a
-    // surface copies that surface whole. The caller holds the picture's lock.
+    // `version` differs from the one last taken. On GTK 3 the paint draws the
+    // bars as rectangles; elsewhere it makes the rows it draws from the tops,
+    // a band at a time. A later Update from a surface copies that surface
+    // whole. The caller holds the picture's lock.
     void Update(const BarPicture& bars, unsigned version);
     // Draws the last copy at (0, 0); only `area` (in the window's client
     // coordinates, typically the update region's box) needs to be drawn.
