@@ -64,8 +64,8 @@ void PaintMask(cairo_t* cr, RowsAt rowsAt, int width, int stride, int firstRow, 
 // green rectangle per run of device columns with the same top. Pixel-aligned
 // rectangles are exact without antialiasing, and cairo hands them to the X
 // server as a list of boxes: no mask is made or uploaded (at 60 pictures a
-// second per spectrum window, the mask's rows and their upload were most of
-// a paint).
+// second per spectrum window, making and uploading the mask was the largest
+// part of the paint handler's own time).
 void PaintBars(cairo_t* cr, const BarPicture& bars, double devicePerUnit, const wxRect& block) {
     cairo_save(cr);
     cairo_rectangle(cr, block.x, block.y, block.width, block.height);
