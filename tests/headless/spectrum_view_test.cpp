@@ -290,10 +290,11 @@ TEST_F(SpectrumViewTest, BlocksAreNeverReadPastTheirEndOrBlockLength) {
     }
 }
 
-// Each "FFT" picture changes only the bars that moved, and the paint copies
-// only the boxes it is handed: both canvases and what the screen would show
-// must equal the picture cleared and drawn whole, through tone and noise
-// spectra, scale changes and a round trip through "time/Freq".
+// Each "FFT" picture changes only the bars that moved, and a repaint covers
+// only the boxes it is handed: the picture and what the screen would show
+// must equal the picture cleared and drawn whole (the canvases stay black),
+// through tone and noise spectra, scale changes and a round trip through
+// "time/Freq".
 TEST_F(SpectrumViewTest, PictureDrawnByItsChangesEqualsOneDrawnWhole) {
     std::mt19937 random(7);
     std::vector<std::vector<double>> tones;
