@@ -5,6 +5,7 @@
 
 #include "acquisition/ChannelPlot.h"
 #include "contracts/BlockPtr.h"
+#include "contracts/ThreadName.h"
 
 namespace {
 constexpr auto kFramePause = std::chrono::milliseconds(50);
@@ -65,6 +66,7 @@ void AcquisitionController::Stop() {
 }
 
 void AcquisitionController::Run() {
+    contracts::NameThisThread("acquisition");
     while (running.load()) {
         Step();
         // The pause follows each frame; Stop() cuts it short.

@@ -1,8 +1,6 @@
 #include "kelvaro/Supervisor.h"
 
-#if defined(__linux__)
-#include <pthread.h>
-#endif
+#include "contracts/ThreadName.h"
 
 namespace kelvaro {
 
@@ -60,10 +58,8 @@ StreamSupervisor::Clock::time_point StreamSupervisor::Look() {
 // the engine's lifecycle lock for a few PortAudio queries, a try for one
 // PortAudio start-up and stream open.
 void StreamSupervisor::Run() {
-#if defined(__linux__)
-    // Named for /proc/PID/task/*/comm (scripts/measure-supervisor).
-    pthread_setname_np(pthread_self(), "kelvaro-watch");
-#endif
+    // scripts/measure-supervisor finds the thread by this name.
+    contracts::NameThisThread("kelvaro-watch");
     Clock::time_point next = now() + kLookInterval;
     while (SleepUntil(next)) next = Look();
 }

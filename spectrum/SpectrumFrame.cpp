@@ -5,11 +5,13 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "contracts/ThreadName.h"
 #include "drawing/WindowScale.h"
 
 SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
@@ -59,25 +61,34 @@ void SpectrumFrame::StopWorker() {
 }
 
 void SpectrumFrame::WorkerLoop() {
+    contracts::NameThisThread("spectrum");
     using Clock = std::chrono::steady_clock;
     // Pictures come at most this often: as often as the engine delivers new
     // spectrum blocks, and no faster on generator sources, so two maximised
     // windows leave the GUI thread time for the oscilloscope.
     constexpr auto kStepPeriod = std::chrono::microseconds(1000000 / 60);
-    // After a step that got no block (the engine hands one out per 1/60 s of
-    // captured samples, which arrive in bursts), the next try comes this much
-    // later: a picture is late by at most that, and the thread wakes a few
-    // hundred times a second instead of a thousand.
+    // After a step that got no block, the next try comes this much later: a
+    // picture is late by at most that.
     constexpr auto kRetryPeriod = std::chrono::milliseconds(4);
+    // The capture engine hands out a block once 1/60 s of new samples has
+    // arrived, and samples come in the sound server's bursts (15 ms apart
+    // from a null sink's monitor), so blocks come one or two bursts apart,
+    // at a steady pace. The first try for the next block comes this much
+    // before the last gap between blocks has passed again, so a steady pace
+    // costs about two tries a block instead of a try every kRetryPeriod
+    // from 1/60 s on. Gaps longer than kLongestGap (a frozen window, a
+    // stalled device) say nothing about the pace.
+    constexpr auto kEarly = std::chrono::milliseconds(2);
+    constexpr auto kLongestGap = std::chrono::milliseconds(100);
+    Clock::time_point lastBlock;
+    Clock::duration gap = kStepPeriod;
     auto nextStep = Clock::now();
     std::unique_lock<std::mutex> lock(wakeMutex);
     while (!stopRequested.load()) {
-        // A hidden or frozen window's worker sleeps until woken; so does one
-        // whose last picture still waits to be painted (drawing another one
-        // would only be thrown away). Every flag is stored before its writer
-        // takes wakeMutex to notify, so no wake is lost between the test and
-        // the wait.
-        if (!running.load() || repaintPending.load()) {
+        // A hidden or frozen window's worker sleeps until woken. Every flag
+        // is stored before its writer takes wakeMutex to notify, so no wake
+        // is lost between the test and the wait.
+        if (!running.load()) {
             wake.wait(lock);
             continue;
         }
@@ -85,11 +96,28 @@ void SpectrumFrame::WorkerLoop() {
             wake.wait_until(lock, nextStep);
             continue;
         }
+        // The last picture still waits to be painted: drawing another one
+        // would only be thrown away. Only a worker waiting here asks the GUI
+        // thread to wake it when the picture is taken; one waiting for its
+        // next step would only be woken early. Both flags are sequentially
+        // consistent: either this test sees the picture taken, or the GUI
+        // thread sees waitsForRepaint and notifies under wakeMutex, which
+        // this thread holds until it waits.
+        if (repaintPending.load()) {
+            waitsForRepaint.store(true);
+            if (repaintPending.load()) wake.wait(lock);
+            waitsForRepaint.store(false);
+            continue;
+        }
         lock.unlock();
         // A step that still uses the provider read here after a SetProvider
         // is safe: providers live as long as the spectrum pair.
         if (view.Step(provider.load())) {
-            nextStep = Clock::now() + kStepPeriod;
+            const auto now = Clock::now();
+            const auto sinceLast = now - lastBlock;
+            gap = sinceLast <= kLongestGap ? std::max<Clock::duration>(sinceLast, kStepPeriod) : kStepPeriod;
+            lastBlock = now;
+            nextStep = now + std::max<Clock::duration>(gap - kEarly, kStepPeriod);
             // An unchanged picture (a generator's steady sine) costs the GUI
             // thread nothing.
             if (view.RepaintDue()) RequestRepaint();
@@ -110,7 +138,7 @@ void SpectrumFrame::RequestRepaint() {
     // Runs on the GUI thread; pending calls die with the window.
     CallAfter([this] {
         repaintPending.store(false);
-        Wake();
+        if (waitsForRepaint.load()) Wake();
         std::vector<PixelBox> boxes;
         double devicePerUnit = 1.0;
         {

@@ -71,6 +71,7 @@ private:
     std::thread worker;
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> repaintPending{false};
+    std::atomic<bool> waitsForRepaint{false};  // the worker waits for repaintPending to clear
     std::mutex wakeMutex;
     std::condition_variable wake;  // running, stopRequested or repaintPending changed
     SurfaceBitmap picture;         // the picture (bars or display canvas) as last painted

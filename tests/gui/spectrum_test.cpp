@@ -360,6 +360,27 @@ TEST_F(SpectrumPairTest, CloseHidesWithoutDestroyingAndShowResumes) {
     left->SetProvider(pair->leftAudio.get());
 }
 
+// Noise changes every picture, so a worker whose last picture was not taken
+// yet (the GUI thread busy elsewhere) waits for the GUI thread to take it
+// and then goes on; no hand-over may be lost, or the window would stop
+// drawing for good.
+TEST_F(SpectrumPairTest, RunningWindowKeepsDrawingChangingPictures) {
+    pair->UseNoiseSources(1.0, 0.0, 1.0, 0.0);
+    SpectrumFrame* left = ShowLeft();
+    auto pictures = [&] {
+        std::lock_guard<std::mutex> lock(left->view.canvasLock);
+        return left->view.pictureNumber;
+    };
+    const unsigned first = pictures();
+    for (int round = 0; round < 20; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));  // no events handled meanwhile
+        RunLoop(10);
+    }
+    const unsigned second = pictures();
+    EXPECT_GE(second - first, 15u) << "a picture after nearly every busy spell";
+    EXPECT_TRUE(RunLoopUntil([&] { return pictures() > second + 5; }, 2000)) << "still drawing";
+}
+
 TEST_F(SpectrumPairTest, StopWorkerJoinsAndIsIdempotent) {
     CountingProvider counter;
     SpectrumFrame* left = ShowLeft();
