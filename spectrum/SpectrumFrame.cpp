@@ -73,15 +73,19 @@ void SpectrumFrame::WorkerLoop() {
     // The capture engine hands out a block once 1/60 s of new samples has
     // arrived, and samples come in the sound server's bursts (15 ms apart
     // from a null sink's monitor), so blocks come one or two bursts apart,
-    // at a steady pace. The first try for the next block comes this much
-    // before the last gap between blocks has passed again, so a steady pace
-    // costs about two tries a block instead of a try every kRetryPeriod
-    // from 1/60 s on. Gaps longer than kLongestGap (a frozen window, a
-    // stalled device) say nothing about the pace.
-    constexpr auto kEarly = std::chrono::milliseconds(2);
+    // at a steady pace. The first try for the next block comes one retry
+    // period before that pace has passed since the last block: a block is
+    // taken at most kRetryPeriod after it is there, as with tries every
+    // kRetryPeriod, but a steady pace costs about two tries a block instead
+    // of one every kRetryPeriod. `pace` follows a shorter gap between blocks
+    // at once and a longer one by kPaceGrowth a block, so a block found late
+    // (which makes the next gap look short) never makes the next try late.
+    // Gaps longer than kLongestGap (a frozen window, a stalled device) say
+    // nothing about the pace.
+    constexpr auto kPaceGrowth = std::chrono::milliseconds(1);
     constexpr auto kLongestGap = std::chrono::milliseconds(100);
     Clock::time_point lastBlock;
-    Clock::duration gap = kStepPeriod;
+    Clock::duration pace = kStepPeriod;
     auto nextStep = Clock::now();
     std::unique_lock<std::mutex> lock(wakeMutex);
     while (!stopRequested.load()) {
@@ -114,10 +118,10 @@ void SpectrumFrame::WorkerLoop() {
         // is safe: providers live as long as the spectrum pair.
         if (view.Step(provider.load())) {
             const auto now = Clock::now();
-            const auto sinceLast = now - lastBlock;
-            gap = sinceLast <= kLongestGap ? std::max<Clock::duration>(sinceLast, kStepPeriod) : kStepPeriod;
+            const auto gap = now - lastBlock;
+            pace = gap <= kLongestGap ? std::min<Clock::duration>(gap, pace + kPaceGrowth) : kStepPeriod;
             lastBlock = now;
-            nextStep = now + std::max<Clock::duration>(gap - kEarly, kStepPeriod);
+            nextStep = now + std::max<Clock::duration>(pace - kRetryPeriod, kStepPeriod);
             // An unchanged picture (a generator's steady sine) costs the GUI
             // thread nothing.
             if (view.RepaintDue()) RequestRepaint();
