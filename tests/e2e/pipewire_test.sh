@@ -63,7 +63,15 @@ pw_play 3000 0.03
 # Reopening waits for the engine's next try (once a second) and PortAudio's
 # probing of the devices, which on a busy machine takes what it takes: no
 # budget here beyond the test's own timeout.
-recording() { pw-dump 2>/dev/null | grep -Eq "\"application.process.id\": \"?$pid\"?,?\$"; }
+# pw-dump's output (80 kB and more) outgrows a pipe: piped into grep -q, which
+# stops reading at the first match, pw-dump would die of SIGPIPE and, under
+# pipefail, the check would fail whenever the program's objects came early in
+# the dump, until a dump happened to list them late.
+recording() {
+  local dump
+  dump=$(pw-dump 2>/dev/null) || return 1
+  grep -Eq "\"application.process.id\": \"?$pid\"?,?\$" <<<"$dump"
+}
 wait_until 60 recording || { echo "the program did not record from the session again"; exit 1; }
 reopened=$(now)
 echo "$MODE: PipeWire session back -> the program records again after $(since "$back") s"
