@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "contracts/BlockPtr.h"
-#include "kelvaro/Kelvaro.h"
 #include "spectrum/FourierTransform.h"
 #include "spectrum/RealSpectrum.h"
 
@@ -121,17 +120,9 @@ int SpectrumView::FetchBlock(ISingleChannelDataProvider* provider) {
     // A block is meant to hold blockLength values; a shorter one is read only
     // as far as it goes and the rest of `samples` is zero.
     const int count = std::clamp(block->size(), 0, blockLength);
-    // The engine's and the generators' blocks hold floats: copied in one go
-    // (a virtual call per value was a third of a step).
-    if (auto* buffer = dynamic_cast<ResponseBuffer*>(block.get())) {
-        blockValues.resize(static_cast<std::size_t>(std::max(buffer->size(), 0)));
-        buffer->CopyValues(blockValues.data());
-        std::copy(blockValues.begin(), blockValues.begin() + count, samples.begin());
-    } else {
-        for (int k = 0; k < count; ++k) {
-            samples[static_cast<std::size_t>(k)] = (*block)[k];
-        }
-    }
+    // One call for the whole block: blocks that hold their values in memory
+    // (the engine's, the generators') copy them without a call per value.
+    block->CopyRange(0, count, samples.data());
     std::fill(samples.begin() + count, samples.end(), 0.0);
     return count;
 }

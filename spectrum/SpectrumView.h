@@ -83,7 +83,6 @@ public:
     std::atomic<double> scale{1.0};
 
     std::vector<double> samples;       // blockLength values, worker only
-    std::vector<float> blockValues;    // a block as it came, worker only
     std::vector<double> lastInput;      // the last "FFT" step's block, worker only
     std::vector<double> lastMagnitudes; // and its visible magnitudes
     std::vector<double> history;       // canvasWidth estimates in Hz, a ring

@@ -290,6 +290,51 @@ TEST_F(SpectrumViewTest, BlocksAreNeverReadPastTheirEndOrBlockLength) {
     }
 }
 
+// A block that serves the contract's bulk read itself, and counts how it is
+// read.
+class BulkBlock final : public IDataResponse {
+public:
+    explicit BulkBlock(std::vector<double> values) : values(std::move(values)) {}
+    int size() override { return static_cast<int>(values.size()); }
+    double operator[](int index) override {
+        ++valueReads;
+        return values[static_cast<std::size_t>(index)];
+    }
+    void Destroy() override { ++destroyed; }
+    void CopyRange(int first, int count, double* out) override {
+        ++bulkReads;
+        std::copy(values.begin() + first, values.begin() + first + count, out);
+    }
+
+    std::vector<double> values;
+    int valueReads = 0, bulkReads = 0, destroyed = 0;
+};
+
+// Any source's block is read through the contract, in one bulk read when the
+// block serves one (not a call per value), in both modes.
+TEST_F(SpectrumViewTest, BlocksAreReadInOneBulkReadThroughTheContract) {
+    struct Source : ISingleChannelDataProvider {
+        IDataResponse* GetSamples(int) override {
+            blocks.push_back(std::make_unique<BulkBlock>(next));
+            return blocks.back().get();
+        }
+        std::vector<double> next;
+        std::vector<std::unique_ptr<BulkBlock>> blocks;
+    } source;
+    source.next = Tone(7, 40.5);
+    ASSERT_TRUE(view.DrawSpectrum(&source));
+    EXPECT_EQ(BarHeight(Picture(view), 7), 39);
+    view.SelectMode(1);
+    source.next = Troughs(37);
+    ASSERT_TRUE(view.DrawFrequencyHistory(&source));
+    EXPECT_EQ(view.history[0], static_cast<float>(37 * kHertzPerColumn));
+    for (const auto& block : source.blocks) {
+        EXPECT_EQ(block->bulkReads, 1);
+        EXPECT_EQ(block->valueReads, 0);
+        EXPECT_EQ(block->destroyed, 1);
+    }
+}
+
 // Each "FFT" picture changes only the bars that moved, and a repaint covers
 // only the boxes it is handed: the picture and what the screen would show
 // must equal the picture cleared and drawn whole (the canvases stay black),
