@@ -143,20 +143,16 @@ void SpectrumFrame::RequestRepaint() {
     CallAfter([this] {
         repaintPending.store(false);
         if (waitsForRepaint.load()) Wake();
-        std::vector<PixelBox> boxes;
+        PixelBox box;
         double devicePerUnit = 1.0;
         {
             std::lock_guard<std::mutex> lock(view.canvasLock);
-            boxes = view.TakeBoxesToRepaint();
+            box = view.TakeBoxToRepaint();
             devicePerUnit = windowscale::DevicePerUnit(*canvasPanel, view.pixelScale);
         }
-        // Only what changed: the bars that moved in "FFT", the band at the
-        // bottom in "time/Freq". One rectangle around them: the paint draws
-        // the box around its update region anyway, and GTK's region
-        // bookkeeping for one rectangle per strip cost more than it saved.
-        PixelBox around;
-        for (const PixelBox& box : boxes) around.Add(box);
-        if (!around.Empty()) RepaintBox(around, devicePerUnit);
+        // Only the rectangle around what changed: the bars that moved in
+        // "FFT", the band at the bottom in "time/Freq".
+        if (!box.Empty()) RepaintBox(box, devicePerUnit);
     });
 }
 
@@ -190,20 +186,30 @@ void SpectrumFrame::OnCanvasPaint(wxPaintEvent&) {
     // the desktop's setting changed): drawn again at the display's.
     if (view.Rescale(windowscale::DrawingScale(*canvasPanel))) canvasPanel->Refresh(false);
     PixelScale scale;
+    bool bars = false;
     {
         std::lock_guard<std::mutex> lock(view.canvasLock);
         scale = view.pixelScale;
-        if (view.ShowsBars()) {
-            // The bars' tops are copied whole (a few kB); the boxes only
-            // matter to a copy of pixels.
-            picture.Update(view.bars, view.pictureNumber);
-            view.TakeBoxesToCopy();
+        bars = view.ShowsBars();
+        if (bars) {
+            // The bars' tops are copied whole (one int per device column).
+            pixelPicture.Release();
+            barPicture.Update(view.bars, view.pictureNumber);
         } else if (view.deviceWidth > 0 && view.deviceHeight > 0) {
-            picture.Update(view.displayCanvas, view.deviceWidth, view.deviceHeight, view.pictureNumber,
-                           view.TakeBoxesToCopy());
+            // After the bars the released copy is taken whole; otherwise only
+            // the rows that changed since the last paint.
+            barPicture.Release();
+            const PixelBox changed = view.TakeBoxToCopy();
+            pixelPicture.Update(view.displayCanvas, view.deviceWidth, view.deviceHeight, view.pictureNumber,
+                                changed.y0, changed.y1);
         }
     }
-    picture.PaintWindow(*canvasPanel, windowscale::DevicePerUnit(*canvasPanel, scale));
+    const double devicePerUnit = windowscale::DevicePerUnit(*canvasPanel, scale);
+    if (bars) {
+        barPicture.PaintWindow(*canvasPanel, devicePerUnit);
+    } else {
+        pixelPicture.PaintWindow(*canvasPanel, devicePerUnit);
+    }
 }
 
 void SpectrumFrame::OnCanvasSize(wxSizeEvent&) {

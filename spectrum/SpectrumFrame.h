@@ -13,8 +13,8 @@
 #include <mutex>
 #include <thread>
 
-#include "drawing/SurfaceBitmap.h"
-
+#include "drawing/BarPainter.h"
+#include "drawing/PixelPainter.h"
 #include "contracts/DataContracts.h"
 #include "spectrum/GeneratedFrame.h"
 #include "spectrum/SpectrumView.h"
@@ -74,5 +74,8 @@ private:
     std::atomic<bool> waitsForRepaint{false};  // the worker waits for repaintPending to clear
     std::mutex wakeMutex;
     std::condition_variable wake;  // running, stopRequested or repaintPending changed
-    SurfaceBitmap picture;         // the picture (bars or display canvas) as last painted
+    // The picture as last painted: the "FFT" bars, or the display canvas;
+    // the one not shown holds no copy.
+    BarPainter barPicture;
+    PixelPainter pixelPicture;
 };

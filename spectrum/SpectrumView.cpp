@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "contracts/BlockPtr.h"
 #include "spectrum/FourierTransform.h"
@@ -66,9 +67,8 @@ void SpectrumView::SizeCanvases() {
     displayCanvas.Resize(deviceWidth, deviceHeight);
     displayCanvas.Clear();
 
-    toCopy.Reset(deviceWidth, deviceHeight);
-    toRepaint.Reset(deviceWidth, deviceHeight);
-    stepChanges.Reset(deviceWidth, deviceHeight);
+    toCopy = PixelBox{};
+    toRepaint = PixelBox{};
     ForgetBars();
 }
 
@@ -80,7 +80,7 @@ bool SpectrumView::Rescale(PixelScale scale) {
     pixelScale = wanted;
     SizeCanvases();
     if (!fftMode.load()) RedrawHistory();
-    ++pictureNumber;  // all of it
+    Published(PixelBox{0, 0, deviceWidth, deviceHeight});
     return true;
 }
 
@@ -163,9 +163,10 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider) {
     if (!fftMode.load()) {
         return false;  // "time/Freq" was chosen while this step fetched
     }
-    UpdateBars(visibleBins, barScale, stepChanges);
-    // A picture equal to the last one is not a new picture.
-    if (!stepChanges.Empty()) Published(stepChanges);
+    // A picture equal to the last one is not a new picture. The bars are
+    // copied whole for painting: only the repaint needs to know where.
+    const PixelBox changed = UpdateBars(visibleBins, barScale);
+    if (!changed.Empty()) Counted(changed);
     return true;
 }
 
@@ -175,13 +176,14 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider) {
 // resolved to device rows, lies at y * factor + weight (at scale 1 the
 // products with the factor are exact). Only columns whose top moved count as
 // changed; the picture is the bars drawn whole.
-void SpectrumView::UpdateBars(int bins, double barScale, ChangedArea& changes) {
+PixelBox SpectrumView::UpdateBars(int bins, double barScale) {
+    PixelBox changes;
     const std::size_t columns = static_cast<std::size_t>(canvasWidth);
     if (barTop.size() != columns) {
         // The bars replace whatever displayCanvas showed.
         barTop.assign(columns, deviceHeight);
         bars.Reset(deviceWidth, deviceHeight);
-        changes.AddAll();
+        changes = PixelBox{0, 0, deviceWidth, deviceHeight};
     }
     const double factor = pixelScale.factor;
     const int weight = pixelScale.Weight();
@@ -203,7 +205,7 @@ void SpectrumView::UpdateBars(int bins, double barScale, ChangedArea& changes) {
         old = top;
         moved = true;
     }
-    if (!moved) return;
+    if (!moved) return changes;
     // Device columns from the logical ones; where neighbours overlap (a
     // factor that is not whole) a device column shows the taller bar.
     for (int x = 0; x < deviceWidth; ++x) bars.SetTop(x, deviceHeight);
@@ -213,6 +215,7 @@ void SpectrumView::UpdateBars(int bins, double barScale, ChangedArea& changes) {
         const int at = pixelScale.ToDevice(x);
         for (int c = at; c < at + weight; ++c) bars.SetTop(c, std::min(top, bars.Top(c)));
     }
+    return changes;
 }
 
 void SpectrumView::DrawPicture(PixelSurface& out) const {
@@ -287,46 +290,28 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider) {
     return true;
 }
 
+PixelBox SpectrumView::OnCanvases(const PixelBox& box) const {
+    return PixelBox{std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, deviceWidth),
+                    std::min(box.y1, deviceHeight)};
+}
+
+void SpectrumView::Counted(const PixelBox& box) {
+    ++pictureNumber;
+    toRepaint.Add(OnCanvases(box));
+}
+
 void SpectrumView::Published(const PixelBox& box) {
-    CatchUpChanges();
-    ++pictureNumber;
-    changesKnownFor = pictureNumber;
-    toCopy.Add(box);
-    toRepaint.Add(box);
+    Counted(box);
+    toCopy.Add(OnCanvases(box));
 }
 
-void SpectrumView::Published(ChangedArea& changes) {
-    CatchUpChanges();
-    ++pictureNumber;
-    changesKnownFor = pictureNumber;
-    for (const PixelBox& box : changes.Take()) {
-        toCopy.Add(box);
-        toRepaint.Add(box);
-    }
-}
+PixelBox SpectrumView::TakeBoxToCopy() { return std::exchange(toCopy, PixelBox{}); }
 
-void SpectrumView::CatchUpChanges() {
-    // A picture counted without saying what changed: all of it.
-    if (changesKnownFor != pictureNumber) {
-        changesKnownFor = pictureNumber;
-        toCopy.AddAll();
-        toRepaint.AddAll();
-    }
-}
-
-std::vector<PixelBox> SpectrumView::TakeBoxesToCopy() {
-    CatchUpChanges();
-    return toCopy.Take();
-}
+PixelBox SpectrumView::TakeBoxToRepaint() { return std::exchange(toRepaint, PixelBox{}); }
 
 bool SpectrumView::RepaintDue() {
     std::lock_guard<std::mutex> lock(canvasLock);
-    return changesKnownFor != pictureNumber || !toRepaint.Empty();
-}
-
-std::vector<PixelBox> SpectrumView::TakeBoxesToRepaint() {
-    CatchUpChanges();
-    return toRepaint.Take();
+    return !toRepaint.Empty();
 }
 
 void SpectrumView::SelectMode(int selection) {
@@ -342,7 +327,7 @@ void SpectrumView::SelectMode(int selection) {
     ForgetBars();
     workCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
     displayCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
-    ++pictureNumber;
+    Published(PixelBox{0, 0, deviceWidth, deviceHeight});
 }
 
 void SpectrumView::SelectMaxFrequency(int maxFrequency) {
