@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iomanip>
 #include <sstream>
+#include <utility>
 
 #include "app/Native.h"
 #include "acquisition/AcquisitionController.h"
@@ -173,19 +174,16 @@ void WorkingFrame::RequestRepaint() {
         repaintPending = false;
         // Only where the pictures changed since the last request: the
         // toolkit's part of a repaint, most of the GUI thread's work, shrinks
-        // with the area.
+        // with the area. The box is in device pixels at the canvases' scale:
+        // both are read under one lock, so a rescale cannot come between.
         PixelBox box;
-        {
-            std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
-            box = leftPlot->refreshBox;
-            leftPlot->refreshBox = PixelBox{};
-        }
-        if (box.Empty()) return;
         PixelScale scale;
         {
             std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
+            box = std::exchange(leftPlot->refreshBox, PixelBox{});
             scale = leftPlot->scale;
         }
+        if (box.Empty()) return;
         screenPanel->RefreshRect(windowscale::WindowRect(box, windowscale::DevicePerUnit(*screenPanel, scale)), false);
     });
 }
