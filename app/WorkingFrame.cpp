@@ -127,8 +127,8 @@ WorkingFrame::WorkingFrame()
     controller->Start();
     // The signal source dialog is made when the menu item is first chosen
     // (OnSignalSourceMenu). Its radio buttons make GTK's theme load its SVG
-    // images, which brings in librsvg with its dependencies: about 8 MiB
-    // resident for a dialog many sessions never open.
+    // images, which brings in librsvg with its dependencies: resident memory
+    // (docs/performance.md) for a dialog many sessions never open.
 
     // A focused On/Off button activated from the keyboard (space, enter)
     // sends a click; the mouse never does, as its press is consumed.
