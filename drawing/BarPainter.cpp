@@ -47,10 +47,10 @@ void PaintBars(cairo_t* cr, const BarPicture& bars, double devicePerUnit, const 
 
 void BarPainter::Update(const BarPicture& picture, unsigned version) {
     if (picture.Width() <= 0 || picture.Height() <= 0) return;
-    const bool sizeChanged = picture.Width() != rows.Width() || picture.Height() != rows.Height();
+    const bool sizeChanged = picture.Width() != painting.Width() || picture.Height() != painting.Height();
     if (!sizeChanged && copied && version == copiedVersion) return;
     bars = picture;
-    rows.SetSize(picture.Width(), picture.Height());
+    painting.SetSize(picture.Width(), picture.Height());
     copiedVersion = version;
     copied = true;
 }
@@ -59,18 +59,18 @@ void BarPainter::Release() {
     bars = BarPicture();
     band = {};
     copied = false;
-    rows.Clear();
+    painting.Clear();
 }
 
 const std::uint8_t* BarPainter::RowsAt(int top, int count) {
-    const std::size_t stride = static_cast<std::size_t>(rows.Stride());
+    const std::size_t stride = static_cast<std::size_t>(painting.Stride());
     const std::size_t bytes = stride * static_cast<std::size_t>(RowPainting::kBandRows);
     if (band.size() < bytes) band.assign(bytes, PixelSurface::kOff);  // padding stays kOff
     bars.Rows(top, std::min(count, RowPainting::kBandRows), band.data(), stride);
     return band.data();
 }
 
-RowPainting::RowsAt BarPainter::Rows() {
+RowPainting::RowsAt BarPainter::RowSource() {
     return [this](int top, int count) { return RowsAt(top, count); };
 }
 
@@ -78,12 +78,12 @@ void BarPainter::Paint(wxDC& dc, const wxRect& area, double devicePerUnit) {
 #ifdef BAR_PAINT_CAIRO
     wxGraphicsContext* context = dc.GetGraphicsContext();
     if (auto* cr = context != nullptr ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr) {
-        const wxRect block = rows.Covered(area, devicePerUnit);
+        const wxRect block = painting.Covered(area, devicePerUnit);
         if (!block.IsEmpty()) PaintBars(cr, bars, devicePerUnit, block);
         return;
     }
 #endif
-    rows.Paint(dc, area, devicePerUnit, Rows());
+    painting.Paint(dc, area, devicePerUnit, RowSource());
 }
 
 void BarPainter::PaintWindow(wxWindow& window, double devicePerUnit) {
@@ -91,10 +91,10 @@ void BarPainter::PaintWindow(wxWindow& window, double devicePerUnit) {
     // The paint context GTK hands to the draw signal, clipped to the update
     // region already.
     if (cairo_t* cr = window.GTKPaintContext()) {
-        const wxRect block = rows.Covered(window.GetUpdateRegion().GetBox(), devicePerUnit);
+        const wxRect block = painting.Covered(window.GetUpdateRegion().GetBox(), devicePerUnit);
         if (!block.IsEmpty()) PaintBars(cr, bars, devicePerUnit, block);
         return;
     }
 #endif
-    rows.PaintWindow(window, devicePerUnit, Rows());
+    painting.PaintWindow(window, devicePerUnit, RowSource());
 }

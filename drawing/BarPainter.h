@@ -30,17 +30,17 @@ public:
     void Paint(wxDC& dc, const wxRect& area, double devicePerUnit = 1.0);
     void PaintWindow(wxWindow& window, double devicePerUnit = 1.0);
 
-    int Width() const { return rows.Width(); }
-    int Height() const { return rows.Height(); }
+    int Width() const { return painting.Width(); }
+    int Height() const { return painting.Height(); }
 
 private:
     // Rows of the copy made in `band` for painting.
     const std::uint8_t* RowsAt(int top, int count);
-    RowPainting::RowsAt Rows();
+    RowPainting::RowsAt RowSource();
 
     BarPicture bars;
     std::vector<std::uint8_t> band;  // RowPainting::kBandRows rows, made for painting
     unsigned copiedVersion = 0;
     bool copied = false;
-    RowPainting rows;
+    RowPainting painting;
 };

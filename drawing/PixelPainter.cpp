@@ -10,13 +10,13 @@ void PixelPainter::Update(const PixelSurface& surface, int width, int height, un
 void PixelPainter::Update(const PixelSurface& surface, int width, int height, unsigned version, int firstRow,
                           int endRow) {
     if (width <= 0 || height <= 0) return;
-    const bool sizeChanged = width != rows.Width() || height != rows.Height();
+    const bool sizeChanged = width != painting.Width() || height != painting.Height();
     if (!sizeChanged && copied && version == copiedVersion) return;
     if (sizeChanged || !copied) {
         // A new copy: everything is copied; padding bytes stay kOff.
-        rows.SetSize(width, height);
+        painting.SetSize(width, height);
         decltype(pixels) fresh;
-        fresh.resize(static_cast<std::size_t>(rows.Stride()) * static_cast<std::size_t>(height));
+        fresh.resize(static_cast<std::size_t>(painting.Stride()) * static_cast<std::size_t>(height));
         pixels.swap(fresh);
         rowLit.assign(static_cast<std::size_t>(height), false);
         blackRow.clear();
@@ -26,7 +26,7 @@ void PixelPainter::Update(const PixelSurface& surface, int width, int height, un
     }
     copiedVersion = version;
     copied = true;
-    rows.Changed();
+    painting.Changed();
     CopyRows(surface, firstRow, endRow);
 }
 
@@ -35,13 +35,13 @@ void PixelPainter::Release() {
     decltype(blackRow)().swap(blackRow);
     rowLit = {};
     copied = false;
-    rows.Clear();
+    painting.Clear();
 }
 
 void PixelPainter::CopyRows(const PixelSurface& surface, int firstRow, int endRow) {
-    const int width = rows.Width();
-    const int height = rows.Height();
-    const std::size_t stride = static_cast<std::size_t>(rows.Stride());
+    const int width = painting.Width();
+    const int height = painting.Height();
+    const std::size_t stride = static_cast<std::size_t>(painting.Stride());
     firstRow = std::clamp(firstRow, 0, height);
     endRow = std::clamp(endRow, firstRow, height);
     const int onSurface = std::min(height, surface.Height());
@@ -65,16 +65,16 @@ void PixelPainter::CopyRows(const PixelSurface& surface, int firstRow, int endRo
     }
 }
 
-RowPainting::RowsAt PixelPainter::Rows() const {
+RowPainting::RowsAt PixelPainter::RowSource() const {
     return [this](int top, int) {
-        return pixels.data() + static_cast<std::size_t>(top) * static_cast<std::size_t>(rows.Stride());
+        return pixels.data() + static_cast<std::size_t>(top) * static_cast<std::size_t>(painting.Stride());
     };
 }
 
 void PixelPainter::Paint(wxDC& dc, const wxRect& area, double devicePerUnit) {
-    rows.Paint(dc, area, devicePerUnit, Rows());
+    painting.Paint(dc, area, devicePerUnit, RowSource());
 }
 
 void PixelPainter::PaintWindow(wxWindow& window, double devicePerUnit) {
-    rows.PaintWindow(window, devicePerUnit, Rows());
+    painting.PaintWindow(window, devicePerUnit, RowSource());
 }

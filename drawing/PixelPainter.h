@@ -39,17 +39,17 @@ public:
     // window's update region (see RowPainting::PaintWindow).
     void PaintWindow(wxWindow& window, double devicePerUnit = 1.0);
 
-    int Width() const { return rows.Width(); }
-    int Height() const { return rows.Height(); }
+    int Width() const { return painting.Width(); }
+    int Height() const { return painting.Height(); }
     // Bytes from one row of the copy to the next: a multiple of 4.
-    int Stride() const { return rows.Stride(); }
+    int Stride() const { return painting.Stride(); }
     // The copy, Stride() * Height() bytes (kOff or kOn; padding is kOff).
     const std::uint8_t* Data() const { return pixels.data(); }
 
 private:
     // Copies rows [firstRow, endRow) whole, black rows only where needed.
     void CopyRows(const PixelSurface& surface, int firstRow, int endRow);
-    RowPainting::RowsAt Rows() const;
+    RowPainting::RowsAt RowSource() const;
 
     // Zeroed storage: rows that stay black are never written, so a mostly
     // black picture (a spectrum's history) leaves most of the copy untouched.
@@ -58,5 +58,5 @@ private:
     std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> blackRow;  // width kOff bytes, to compare with
     unsigned copiedVersion = 0;
     bool copied = false;
-    RowPainting rows;
+    RowPainting painting;
 };
