@@ -6,6 +6,7 @@
 
 #include "drawing/AccessibleName.h"
 #include "drawing/ListPopup.h"
+#include "drawing/PicturePanel.h"
 #include "drawing/TextRoom.h"
 
 #include <algorithm>
@@ -195,7 +196,7 @@ BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title, c
     // Screen: a fixed height (450 px where the display has room, see
     // FitToRoom), between 400 and 1350 px wide.
     auto* screenSizer = new wxBoxSizer(wxVERTICAL);
-    screenPanel = new wxPanel(this, wxID_ANY, wxPoint(0, 0), FromDIP(wxSize(400, 450)), wxTAB_TRAVERSAL, wxT("panel"));
+    screenPanel = new PicturePanel(this, wxID_ANY, wxPoint(0, 0), FromDIP(wxSize(400, 450)), wxTAB_TRAVERSAL, wxT("panel"));
     SetScreenHeight(FullScreenHeight());
     screenItem = screenSizer->Add(screenPanel, 1, wxALL | wxEXPAND, 5);
     mainSizer->Add(screenSizer, 1, wxEXPAND, 5);
@@ -278,20 +279,23 @@ void BuiltFrame::NameControls() {
          rightThresholdSpin, rightVerticalPositionSpin, rightHorizontalPositionSpin, rightSlopeChoice,
          rightSpectrumButton, rightOnOffButton, rightTimeReadout, rightVoltReadout},
     };
+    // Plain words, as a speech synthesiser reads them (the visible texts run
+    // words together). The On/Off buttons are named by the trace's state
+    // (WorkingFrame), which their labels do not say.
     for (const Channel& c : channels) {
         const wxString side = wxString::FromUTF8(c.side) + " ";
-        accessible::SetName(c.verticalSize, side + "VerticalSize");
-        accessible::SetName(c.voltUnit, side + "VerticalSize unit");
-        accessible::SetName(c.timeBase, side + "TimeBase");
-        accessible::SetName(c.timeUnit, side + "TimeBase unit");
-        accessible::SetName(c.threshold, side + "Treshold");
-        accessible::SetName(c.verticalPosition, side + "Vertical Position");
-        accessible::SetName(c.horizontalPosition, side + "Horizontal Position");
-        accessible::SetName(c.slope, side + "Slope");
-        accessible::SetName(c.spectrum, side + "Spectrum");
-        accessible::SetName(c.onOff, side + "On/Off");
-        accessible::SetName(c.timeReadout, side + "time readout (ms)");
-        accessible::SetName(c.voltReadout, side + "voltage readout (mV)");
+        accessible::SetName(c.verticalSize, side + "vertical size");
+        accessible::SetName(c.voltUnit, side + "vertical size unit");
+        accessible::SetName(c.timeBase, side + "time base");
+        accessible::SetName(c.timeUnit, side + "time base unit");
+        accessible::SetName(c.threshold, side + "threshold");
+        accessible::SetName(c.verticalPosition, side + "vertical position");
+        accessible::SetName(c.horizontalPosition, side + "horizontal position");
+        accessible::SetName(c.slope, side + "slope");
+        accessible::SetName(c.spectrum, side + "spectrum");
+        accessible::SetName(c.onOff, side + "trace");
+        accessible::SetName(c.timeReadout, side + "time readout, milliseconds");
+        accessible::SetName(c.voltReadout, side + "voltage readout, millivolts");
     }
     // The panel keeps its toolkit name ("panel"); only the platform's name.
     accessible::SetPlatformName(screenPanel, "Screen");

@@ -24,10 +24,11 @@ wxSize VisibleSize(wxTopLevelWindow* window);
 // request by itself; false when only wx's own size hints hold the minimum.
 bool HoldClientMinimum(wxFrame* frame, const wxSize& content);
 
-// Sizes the window so that its client area is `client` (wx's units),
-// whatever the decorations take around it. (wx's own SetClientSize adds its
-// guess of the decorations, which counts a title bar and shadows drawn inside
-// the window twice.)
+// Makes the window's client area `client` (wx's units), whatever the
+// decorations take around it: wx's own client and frame sizes count a title
+// bar and shadows drawn inside the window wrongly. For a hidden window the
+// size is also its content's minimum, so that wx's own size, applied when it
+// is shown, cannot make it larger.
 void SetClientSize(wxTopLevelWindow* window, const wxSize& client);
 
 // Centres the hidden window on its parent by the size it will have on the

@@ -97,13 +97,19 @@ void geometry::SetClientSize(wxTopLevelWindow* window, const wxSize& client) {
         window->SetClientSize(client);
         return;
     }
-    // The content (the menu bar and the client area) asks for exactly that
-    // size, and the window is made as small as its content allows: GTK then
-    // adds whatever it draws around it, and the window manager its frame.
+    // GTK sizes a window by its content (the menu bar and the client area):
+    // a title bar and shadows it draws itself come on top, as does the
+    // window manager's frame.
     int menuHeight = 0;
     if (auto* frame = wxDynamicCast(window, wxFrame))
         if (wxMenuBar* bar = frame->GetMenuBar())
             gtk_widget_get_preferred_height(bar->GetHandle(), &menuHeight, nullptr);
+    if (window->IsShown()) {
+        gtk_window_resize(GTK_WINDOW(widget), client.x, client.y + menuHeight);
+        return;
+    }
+    // wx applies its own idea of the size when it shows the window: made as
+    // small as it gets, the window then grows to its content's request.
     gtk_widget_set_size_request(box, client.x, client.y + menuHeight);
     window->SetSize(wxSize(1, 1));
 }

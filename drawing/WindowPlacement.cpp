@@ -13,6 +13,7 @@ WindowPlacement::WindowPlacement(wxFrame* frame, Rules rules) : frame(frame), ru
     HoldContentMinimum();
     frame->Bind(wxEVT_SIZE, &WindowPlacement::OnSize, this);
     frame->Bind(wxEVT_SHOW, &WindowPlacement::OnShow, this);
+    frame->Bind(wxEVT_MOVE, &WindowPlacement::OnMove, this);
     frame->Centre(wxBOTH);
     // Centred by the toolkit's idea of the size, which leaves out a title bar
     // drawn inside the window.
@@ -22,6 +23,7 @@ WindowPlacement::WindowPlacement(wxFrame* frame, Rules rules) : frame(frame), ru
 WindowPlacement::~WindowPlacement() {
     frame->Unbind(wxEVT_SIZE, &WindowPlacement::OnSize, this);
     frame->Unbind(wxEVT_SHOW, &WindowPlacement::OnShow, this);
+    frame->Unbind(wxEVT_MOVE, &WindowPlacement::OnMove, this);
 }
 
 wxRect WindowPlacement::VisibleRect() const { return wxRect(frame->GetPosition(), geometry::VisibleSize(frame)); }
@@ -53,6 +55,16 @@ void WindowPlacement::HoldContentMinimum() {
         frame->SetSize(wxSize(std::max(needed.x, current.x), std::max(needed.y, current.y)));
 }
 
+void WindowPlacement::OnMove(wxMoveEvent& event) {
+    event.Skip();
+    // A window whose normal size is its maximised one (a spectrum window's)
+    // only moves when it is restored.
+    if (wasMaximized && !frame->IsMaximized()) {
+        wasMaximized = false;
+        FitToWorkArea(true);
+    }
+}
+
 void WindowPlacement::OnSize(wxSizeEvent& event) {
     event.Skip();  // the toolkit lays the sizers out
     // Decorations are known only once the window is on the screen, and they
@@ -61,9 +73,22 @@ void WindowPlacement::OnSize(wxSizeEvent& event) {
     // (whose work area may differ) under most window managers.
     const bool maximized = frame->IsMaximized();
     const bool restored = wasMaximized && !maximized;
+    if (maximized && !wasMaximized) clientBeforeMaximized = lastNormalClient;
     wasMaximized = maximized;
+    const wxSize client = frame->GetClientSize();
+    if (!maximized && !frame->IsIconized() && frame->IsShown() && client.x > 0 && client.y > 0)
+        lastNormalClient = client;
     FitToWorkArea(restored);
     HoldContentMinimum();
+    // With a title bar drawn inside the window, GTK and wx restore a
+    // slightly smaller size than the window had; it is put back. (Where it
+    // goes is the window manager's: it restores the position.)
+    if (restored && clientBeforeMaximized.x > 0) frame->CallAfter([this] { PutBack(clientBeforeMaximized); });
+}
+
+void WindowPlacement::PutBack(const wxSize& client) {
+    if (frame->IsMaximized() || frame->IsIconized() || frame->IsFullScreen()) return;
+    if (frame->GetClientSize() != client) geometry::SetClientSize(frame, client);
 }
 
 void WindowPlacement::OnShow(wxShowEvent& event) {
@@ -104,7 +129,8 @@ void WindowPlacement::KeepWithin(const wxRect& area) {
     const wxRect outer = VisibleRect();
     // Smaller than the work area, where the layout allows it.
     const wxSize fitting(std::min(outer.width, area.width), std::min(outer.height, area.height));
-    if (fitting != outer.GetSize()) frame->SetClientSize(frame->GetClientSize() - (outer.GetSize() - fitting));
+    if (fitting != outer.GetSize())
+        geometry::SetClientSize(frame, frame->GetClientSize() - (outer.GetSize() - fitting));
     // Inside it, where the window places itself (not on Wayland: there the
     // compositor does, and the position reads 0, 0).
     wxRect placed(outer.GetPosition(), fitting);

@@ -48,8 +48,12 @@ private:
     // Makes the minimum size the content's plus the decorations' and grows
     // the frame (never shrinks it) to that minimum.
     void HoldContentMinimum();
+    // Gives a restored window back the client size it had before it was
+    // maximised.
+    void PutBack(const wxSize& client);
     void OnSize(wxSizeEvent& event);
     void OnShow(wxShowEvent& event);
+    void OnMove(wxMoveEvent& event);
 
     wxFrame* frame;
     Rules rules;
@@ -60,4 +64,8 @@ private:
     // Maximised at the last size event: a restore puts the window back
     // within the work area.
     bool wasMaximized = false;
+    // The client size at the last size event while shown and neither
+    // maximised nor iconised, and the one it had when last maximised.
+    wxSize lastNormalClient;
+    wxSize clientBeforeMaximized;
 };

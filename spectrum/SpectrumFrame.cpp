@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "contracts/ThreadName.h"
+#include "drawing/WindowGeometry.h"
 #include "drawing/WindowScale.h"
 
 SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
@@ -38,6 +39,10 @@ SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
                       std::max(layout.y, area.height - around.y - slack));
     };
     placement = std::make_unique<WindowPlacement>(this, std::move(rules));
+    // Where nothing maximises it (no window manager), it still covers the
+    // work area; a window manager's title bar, once known, makes the
+    // placement shrink it to fit.
+    SetSize(geometry::WorkArea(this));
     Maximize(true);
 
     // The theme's background without the erase step, which would build a

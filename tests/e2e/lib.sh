@@ -71,7 +71,7 @@ start_without_device() {
   trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; a11y_stop' EXIT
   confirm_message_box 20 || { echo "no start-failure message"; exit 1; }
   main=$(wait_window "Oscilloscope" 20) || { echo "main window did not appear"; exit 1; }
-  wait_control "Left On/Off" >/dev/null || { echo "the main window's controls are not showing"; exit 1; }
+  wait_control "Left trace, off" >/dev/null || { echo "the main window's controls are not showing"; exit 1; }
 }
 
 # Opens the "Signal Source" dialog from the menu and chooses "Custom",
