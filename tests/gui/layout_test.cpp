@@ -413,7 +413,9 @@ TEST(BuiltFrameLayout, LayoutYieldsToTheRoomInOrder) {
         f->FitToRoom(c.room);
         EXPECT_EQ(screenHeight(), c.screen) << c.room;
         EXPECT_EQ(f->screenPanel->GetMaxSize().y, c.screen) << c.room;
-        if (c.screen > 300) EXPECT_EQ(rows(), c.room);
+        if (c.screen > 300) {
+            EXPECT_EQ(rows(), c.room);
+        }
     }
     // Laid out at that height, the screen has it, and nothing overlaps.
     f->FitToRoom(dense - 40);
