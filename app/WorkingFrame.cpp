@@ -13,6 +13,7 @@
 #include "acquisition/ChannelPlot.h"
 #include "acquisition/EngineReady.h"
 #include "drawing/WindowScale.h"
+#include "drawing/WindowSight.h"
 #include "generators/ApplySavedChoice.h"
 #include "generators/SignalSourceFormLogic.h"
 #include "kelvaro/Kelvaro.h"
@@ -124,6 +125,14 @@ WorkingFrame::WorkingFrame()
 
     controller = std::make_unique<AcquisitionController>(leftPlot.get(), rightPlot.get());
     controller->Start();
+    // A window nobody can see draws nothing, and with none seen and no
+    // history recorded the capture rests.
+    windowsight::Follow(*this, [this](bool seen) {
+        scopeSeen = seen;
+        controller->SetSeen(seen);
+        RestCaptureWhenUnused();
+    });
+    spectrumPair->sightChanged = [this] { RestCaptureWhenUnused(); };
     // The signal source dialog is made when the menu item is first chosen
     // (OnSignalSourceMenu). Its radio buttons make GTK's theme load its SVG
     // images, which brings in librsvg with its dependencies: about 8 MiB
@@ -140,6 +149,13 @@ WorkingFrame::WorkingFrame()
         FollowDisplayScale();
         event.Skip();
     });
+}
+
+void WorkingFrame::RestCaptureWhenUnused() {
+    const bool rest = !scopeSeen && !spectrumPair->NeedsCapture();
+    if (rest == captureResting) return;
+    captureResting = rest;
+    RestCapture(rest);
 }
 
 void WorkingFrame::FollowDisplayScale() {

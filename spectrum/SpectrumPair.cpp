@@ -1,5 +1,6 @@
 #include "spectrum/SpectrumPair.h"
 
+#include "drawing/WindowSight.h"
 #include "kelvaro/Kelvaro.h"
 
 namespace {
@@ -21,6 +22,23 @@ SpectrumPair::SpectrumPair()
     rightWindow->SetSampleRate(kSampleRate);
     leftWindow->NameControls("Left");
     rightWindow->NameControls("Right");
+    FollowSight(leftWindow);
+    FollowSight(rightWindow);
+}
+
+void SpectrumPair::FollowSight(SpectrumFrame* window) {
+    window->SetSeen(window->IsShown());
+    windowsight::Follow(*window, [this, window](bool seen) {
+        window->SetSeen(seen);
+        if (sightChanged) sightChanged();
+    });
+}
+
+bool SpectrumPair::NeedsCapture() const {
+    for (const SpectrumFrame* window : {leftWindow, rightWindow}) {
+        if (window->seen.load() || window->RecordsHistory()) return true;
+    }
+    return false;
 }
 
 SpectrumPair::~SpectrumPair() {
