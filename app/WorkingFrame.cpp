@@ -163,6 +163,9 @@ void WorkingFrame::FollowDisplayScale() {
 }
 
 WorkingFrame::~WorkingFrame() {
+    // Hidden while the members its sight handler uses still exist: the
+    // toolkit's own destructor would hide a shown window after they are gone.
+    Hide();
     StopWorkers();  // after the stopper's, if one runs
     if (stopper.joinable()) stopper.join();
 }

@@ -45,6 +45,12 @@ SpectrumPair::~SpectrumPair() {
     // Workers first: they read the providers and generators that go with
     // the members after this.
     StopWorkers();
+    // Hidden first, with nobody told: a window deleted later while shown
+    // would hide itself then, and its sight handler would call into this
+    // pair after it is gone.
+    sightChanged = nullptr;
+    leftWindow->Hide();
+    rightWindow->Hide();
     leftWindow->Destroy();
     rightWindow->Destroy();
 }
