@@ -12,6 +12,7 @@
 #include "acquisition/AcquisitionController.h"
 #include "acquisition/ChannelPlot.h"
 #include "acquisition/EngineReady.h"
+#include "drawing/AccessibleName.h"
 #include "drawing/WindowScale.h"
 #include "drawing/WindowSight.h"
 #include "generators/ApplySavedChoice.h"
@@ -66,6 +67,13 @@ double SelectedValue(wxChoice* list, wxChoice* unitChoice) {
     return value;
 }
 
+// The button's name says whether the trace is shown ("Left trace, on"): its
+// label names the action, which a screen reader's user cannot tell from.
+void NameTraceButton(wxButton* button, bool shown) {
+    const wxString side = button->GetName().BeforeFirst(',');
+    accessible::SetName(button, side + (shown ? ", on" : ", off"));
+}
+
 void ToggleTrace(ChannelPlot* plot, wxButton* button) {
     if (plot->enabled.load()) {
         plot->enabled = false;
@@ -74,6 +82,7 @@ void ToggleTrace(ChannelPlot* plot, wxButton* button) {
         plot->enabled = true;
         button->SetLabel("Off");
     }
+    NameTraceButton(button, plot->enabled.load());
 }
 }  // namespace
 
@@ -118,6 +127,9 @@ WorkingFrame::WorkingFrame()
     } else {
         native::ShowMessage(kStartFailureText, "Message");
     }
+
+    NameTraceButton(leftOnOffButton, leftPlot->enabled.load());
+    NameTraceButton(rightOnOffButton, rightPlot->enabled.load());
 
     spectrumPair = std::make_unique<SpectrumPair>();
     rightPlot->ShareWorkCanvas(*leftPlot);

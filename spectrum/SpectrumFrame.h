@@ -11,10 +11,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "drawing/SurfaceBitmap.h"
+#include "drawing/WindowPlacement.h"
 
 #include "contracts/DataContracts.h"
 #include "spectrum/GeneratedFrame.h"
@@ -77,9 +79,9 @@ private:
     // GUI thread: asks for a repaint of `box`, in the canvases' (device)
     // pixels, `devicePerUnit` of them per unit of the panel's coordinates.
     void RepaintBox(const PixelBox& box, double devicePerUnit);
-    // GUI thread: builds the canvases at the panel's current size unless
-    // they exist already.
-    void BuildCanvasesOnce();
+    // GUI thread: builds the canvases at the panel's current size, or
+    // resizes them to it.
+    void FitCanvases();
 
     std::thread worker;
     std::atomic<bool> stopRequested{false};
@@ -88,4 +90,5 @@ private:
     std::mutex wakeMutex;
     std::condition_variable wake;  // running, seen, stopRequested or repaintPending changed
     SurfaceBitmap picture;         // the picture (bars or display canvas) as last painted
+    std::unique_ptr<WindowPlacement> placement;  // on the work area, at least its size once shown
 };

@@ -85,6 +85,32 @@ bool SpectrumView::Rescale(PixelScale scale) {
     return true;
 }
 
+bool SpectrumView::Resize(int width, int height) {
+    if (canvasPending.load()) return false;
+    std::lock_guard<std::mutex> lock(canvasLock);
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (width == canvasWidth && height == canvasHeight) return false;
+    // The newest estimates, oldest first, as many as the new width shows.
+    std::vector<double> newest;
+    newest.reserve(history.size());
+    for (std::size_t k = 0; k < history.size(); ++k)
+        newest.push_back(history[(static_cast<std::size_t>(historyIndex) + k) % history.size()]);
+    if (newest.size() > static_cast<std::size_t>(width))
+        newest.erase(newest.begin(), newest.end() - width);
+    canvasWidth = width;
+    canvasHeight = height;
+    SizeCanvases();
+    PrepareColumns();
+    // Right aligned: the next estimate goes into column 0 of the ring, the
+    // one the picture shows just left of the oldest kept.
+    std::copy(newest.begin(), newest.end(), history.end() - static_cast<std::ptrdiff_t>(newest.size()));
+    historyIndex = 0;
+    if (!fftMode.load() && canvasWidth > 0) RedrawHistory();
+    ++pictureNumber;  // all of it
+    return true;
+}
+
 int SpectrumView::BarLength(double hertz) const { return SaturateToPixel(hertz / kHertzPerPixel * pixelScale.factor); }
 
 void SpectrumView::RedrawHistory() {
@@ -108,10 +134,15 @@ void SpectrumView::PrepareColumns() {
     }
 }
 
-int SpectrumView::FetchBlock(ISingleChannelDataProvider* provider) {
-    // canvasWidth and canvasHeight are written once, before canvasPending is
-    // cleared, so reading them after that flag needs no lock.
-    if (canvasPending.load() || canvasWidth == 0 || provider == nullptr) {
+int SpectrumView::FetchBlock(ISingleChannelDataProvider* provider, int& columns) {
+    if (canvasPending.load() || provider == nullptr) {
+        return -1;
+    }
+    {
+        std::lock_guard<std::mutex> lock(canvasLock);
+        columns = canvasWidth;
+    }
+    if (columns == 0) {
         return -1;
     }
     const BlockPtr block(provider->GetSamples(blockLength));
@@ -142,7 +173,8 @@ bool SpectrumView::Step(ISingleChannelDataProvider* provider, bool seen) {
 }
 
 bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider) {
-    if (FetchBlock(provider) < 0) {
+    int columns = 0;
+    if (FetchBlock(provider, columns) < 0) {
         return false;
     }
 
@@ -152,7 +184,7 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider) {
     // written over the start of `samples`. Bins beyond the canvas would only
     // be clipped away, so they are not computed at all.
     const int bins = blockLength / 4;
-    const int visibleBins = std::min(bins, canvasWidth);
+    const int visibleBins = std::min(bins, columns);
     const std::size_t length = static_cast<std::size_t>(blockLength);
     const std::size_t visible = static_cast<std::size_t>(visibleBins);
     // A block equal bit for bit to the last one (a generator's sine whose
@@ -238,7 +270,8 @@ void SpectrumView::DrawPicture(PixelSurface& out) const {
 void SpectrumView::ForgetBars() { barTop.clear(); }
 
 bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider, bool draw) {
-    const int count = FetchBlock(provider);
+    int columns = 0;
+    const int count = FetchBlock(provider, columns);
     if (count < 0) {
         return false;
     }
@@ -268,6 +301,9 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider, bo
     std::lock_guard<std::mutex> lock(canvasLock);
     if (fftMode.load()) {
         return false;  // "FFT" was chosen while this step fetched
+    }
+    if (canvasWidth == 0) {
+        return false;  // resized to nothing while this step counted
     }
     ForgetBars();
     const float frequency = static_cast<float>(static_cast<double>(cycles) / blockSeconds);

@@ -43,6 +43,14 @@ public:
     // picture comes with the next step, the "time/Freq" bars are drawn again
     // from the history. Returns true when the scale changed. GUI thread.
     bool Rescale(PixelScale scale);
+    // Rebuilds the built canvases at a new logical size, the same scale, so
+    // the pictures keep standing on the bottom of the panel the user sees
+    // (a title bar drawn inside the window, a maximised or restored window
+    // changes it after the first size): the "FFT" picture comes with the
+    // next step, the "time/Freq" history keeps its newest estimates, right
+    // aligned, and is drawn again. Returns true when the size changed. GUI
+    // thread.
+    bool Resize(int width, int height);
     bool CanvasesBuilt() const { return !canvasPending.load(); }
 
     // One "FFT" / "time/Freq" step: fetch a block from `provider`, compose the
@@ -160,6 +168,7 @@ private:
 
     // Copies a block from `provider` into `samples` (zeros after its end) and
     // releases it; the number of values read, or -1 when there is nothing to
-    // draw on or nothing was delivered.
-    int FetchBlock(ISingleChannelDataProvider* provider);
+    // draw on or nothing was delivered. `columns` takes canvasWidth as it
+    // was (the GUI thread may resize the canvases while the step computes).
+    int FetchBlock(ISingleChannelDataProvider* provider, int& columns);
 };

@@ -11,7 +11,7 @@ APP="$1"; WM_CLOSE="$2"; OUT="$3"
 source "$(dirname "$0")/lib.sh"
 
 start_without_device
-click_control "Left Spectrum" || exit 1
+click_control "Left spectrum" || exit 1
 spectrum=$(wait_window "Frequnecy Display" 10) || { echo "the spectrum window did not open"; exit 1; }
 wait_control "Left spectrum mode" >/dev/null || { echo "the spectrum window's controls are not showing"; exit 1; }
 xdotool mousemove 5 5

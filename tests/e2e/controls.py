@@ -9,6 +9,9 @@
                                      NAME its choice, as a screen reader
                                      does (the list's selection interface):
                                      the program sees the user's choice
+    controls.py PID NAME --press     does the first action of the showing
+                                     control named NAME that has one (a
+                                     list's "press" opens it)
     controls.py PID NAME --text      prints the text the showing control
                                      named NAME shows (a readout's value)
     controls.py PID --list           prints every named object with its role
@@ -105,6 +108,20 @@ def select(pid, name, index):
         time.sleep(0.1)
 
 
+def press(pid, name):
+    app = application(pid)
+    for node, _ in walk(app) if app is not None else ():
+        try:
+            if node.get_name() == name and showing(node):
+                action = node.get_action_iface()
+                if action is not None and action.get_n_actions() > 0 and action.do_action(0):
+                    return 0
+        except gi.repository.GLib.Error:
+            continue
+    print("no showing control named '%s' with an action" % name, file=sys.stderr)
+    return 1
+
+
 def main():
     pid = int(sys.argv[1])
     if sys.argv[2] == "--list":
@@ -121,6 +138,8 @@ def main():
     name = sys.argv[2]
     if len(sys.argv) > 4 and sys.argv[3] == "--select":
         return select(pid, name, int(sys.argv[4]))
+    if len(sys.argv) > 3 and sys.argv[3] == "--press":
+        return press(pid, name)
     if len(sys.argv) > 3 and sys.argv[3] == "--text":
         return text(pid, name)
     deadline = time.monotonic() + (float(sys.argv[3]) if len(sys.argv) > 3 else 20.0)

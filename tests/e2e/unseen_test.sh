@@ -37,7 +37,7 @@ COUNTS="$WORK/counts"
 OSC_PICTURE_COUNTS="$COUNTS" "$APP" & pid=$!
 main=$(wait_window "Oscilloscope" 30) || { echo "main window did not appear"; exit 1; }
 if find_message_box >/dev/null; then echo "unexpected start-failure message"; exit 1; fi
-wait_control "Left On/Off" >/dev/null || { echo "the main window's controls are not showing"; exit 1; }
+wait_control "Left trace, on" >/dev/null || { echo "the main window's controls are not showing"; exit 1; }
 
 # The trace on the 1 ms screen: N periods across the panel for N kHz (the
 # main window's area alone: spectrum windows may show around it).
@@ -51,6 +51,24 @@ trace_of_khz() {
 wait_until 20 trace_of_khz 2 || { echo "$report"; echo "no 2000 Hz trace"; exit 1; }
 echo "the scope shows the 2000 Hz tone"
 
+# restored_live KHZ: screenshots without pause until the restored scope
+# shows the tone (10 s at most); prints when, from `restored` (taken before
+# the window manager is asked to restore): the start of the screenshot that
+# showed it and of the one before, which did not.
+restored_live() {
+  local last_miss="" taken end=$(( $(now_ms) + 10000 ))
+  while [ "$(now_ms)" -lt "$end" ]; do
+    taken=$(( $(now_ms) - restored ))
+    if trace_of_khz "$1"; then
+      echo "the scope shows the $1 kHz tone in the screenshot begun ${taken} ms after the restore request" \
+        "(${last_miss:+the one begun at $last_miss ms did not}${last_miss:-the first one})"
+      return 0
+    fi
+    last_miss=$taken
+  done
+  return 1
+}
+
 # A count from the file: count NAME.
 count() { awk -v k="$1" '$1 == k { print $2 }' "$COUNTS" 2>/dev/null || true; }
 counts() { echo "scope $(count scope_frames), transforms $(count transforms), history $(count history_records), spectrum pictures $(count spectrum_pictures)"; }
@@ -60,10 +78,10 @@ grew() {  # grew NAME FROM: the count is above FROM
 
 # Both spectrum windows; each opens maximised over the main window, which
 # comes to the front again for the next button.
-click_control "Left Spectrum" || exit 1
+click_control "Left spectrum" || exit 1
 wait_until 10 grew transforms 0 || { echo "the left spectrum window transforms nothing"; exit 1; }
 xdotool windowactivate --sync "$main"
-click_control "Right Spectrum" || exit 1
+click_control "Right spectrum" || exit 1
 choose_from "Right spectrum mode" 1
 wait_until 10 grew history_records 0 || { echo "the right spectrum window records no history"; exit 1; }
 windows=($(xdotool search --onlyvisible --name '^(Oscilloscope|Frequnecy Display)$'))
@@ -108,10 +126,9 @@ unchanged scope_frames transforms spectrum_pictures || { echo "a minimised windo
 grew history_records "${before[history_records]}" || { echo "the minimised \"time/Freq\" window stopped recording"; exit 1; }
 
 for w in "${windows[@]}"; do [ "$w" = "$main" ] || restore "$w"; done
-restore "$main"
 restored=$(now_ms)
-wait_until 10 trace_of_khz 3 || { echo "$report"; echo "the restored scope does not show the 3000 Hz tone"; exit 1; }
-echo "restored: the scope shows the 3000 Hz tone after $(( $(now_ms) - restored )) ms (screenshots included)"
+restore "$main"
+restored_live 3 || { echo "$report"; echo "the restored scope does not show the 3000 Hz tone"; exit 1; }
 snapshot
 wait_until 5 grew transforms "${before[transforms]}" || { echo "the restored \"FFT\" window transforms nothing"; exit 1; }
 wait_until 5 grew spectrum_pictures "${before[spectrum_pictures]}" || { echo "the restored spectrum windows draw nothing"; exit 1; }
@@ -125,8 +142,8 @@ snapshot
 sleep 2
 echo "minimised for 2 s, no history: $(counts)"
 unchanged scope_frames transforms history_records spectrum_pictures || { echo "a minimised window kept working"; exit 1; }
-restore "$main"
 restored=$(now_ms)
-wait_until 10 trace_of_khz 4 || { echo "$report"; echo "the scope restored after a rest does not show the 4000 Hz tone"; exit 1; }
-echo "restored after a rest: the scope shows the 4000 Hz tone after $(( $(now_ms) - restored )) ms (screenshots included); $(counts)"
+restore "$main"
+restored_live 4 || { echo "$report"; echo "the scope restored after a rest does not show the 4000 Hz tone"; exit 1; }
+echo "after the rest: $(counts)"
 echo "minimised windows draw nothing and come back live"

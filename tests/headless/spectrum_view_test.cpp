@@ -486,6 +486,53 @@ TEST(SpectrumViewRing, HistoryWrapsAndColumnsReadOldestToNewest) {
     }
 }
 
+// The canvases follow the panel the user sees: resized, the "time/Freq"
+// history keeps its newest estimates in the rightmost columns and the bars
+// stand on the new bottom edge; an "FFT" bar is as tall at any height.
+TEST(SpectrumViewResize, HistoryKeepsItsNewestAndBarsStandOnTheNewBottom) {
+    SpectrumView view;
+    view.SetSampleRate(96000.0);
+    EXPECT_FALSE(view.Resize(4, 80)) << "nothing to resize before the canvases exist";
+    ASSERT_TRUE(view.BuildCanvases(6, 50));
+    view.SelectMode(1);
+    CraftedProvider provider;
+    auto step = [&](int cycles) {
+        provider.next = Troughs(cycles);
+        ASSERT_TRUE(view.DrawFrequencyHistory(&provider));
+    };
+    for (int n = 1; n <= 8; ++n) step(n);  // columns show steps 3 to 8
+
+    // Narrower and taller: steps 5 to 8 (29.3 to 46.9 Hz; 40 Hz a pixel).
+    ASSERT_TRUE(view.Resize(4, 80));
+    EXPECT_FALSE(view.Resize(4, 80)) << "the same size again changes nothing";
+    EXPECT_EQ(view.displayCanvas.Height(), 80);
+    const char* narrow[] = {"29.2969", "35.1562", "41.0156", "46.875"};
+    const int narrowBars[] = {0, 0, 1, 1};
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(Readout(view, x), narrow[x]) << "column " << x;
+        EXPECT_EQ(BarHeight(view.displayCanvas, x), narrowBars[x]) << "column " << x;
+    }
+
+    // Wider: empty columns on the left, then the next step lands on the right.
+    ASSERT_TRUE(view.Resize(8, 80));
+    step(9);
+    const char* wide[] = {"0", "0", "0", "29.2969", "35.1562", "41.0156", "46.875", "52.7344"};
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(Readout(view, x), wide[x]) << "column " << x;
+    EXPECT_EQ(BarHeight(view.displayCanvas, 7), 1);
+
+    // "FFT": the same bar on a shorter canvas.
+    view.SelectMode(0);
+    provider.next = Tone(5, 30.0);
+    ASSERT_TRUE(view.DrawSpectrum(&provider));
+    const int tall = BarHeight(Picture(view), 5);
+    EXPECT_GT(tall, 20);
+    ASSERT_TRUE(view.Resize(8, 40));
+    ASSERT_TRUE(view.DrawSpectrum(&provider));
+    const PixelSurface shorter = Picture(view);
+    EXPECT_EQ(shorter.Height(), 40);
+    EXPECT_EQ(BarHeight(shorter, 5), tall);
+}
+
 TEST_F(SpectrumViewTest, ReadoutsInFftMode) {
     EXPECT_EQ(Readout(view, 100), "585.938");
     EXPECT_EQ(Readout(view, 1), "5.85938");
