@@ -5,6 +5,7 @@
 
 #include "acquisition/ChannelPlot.h"
 #include "contracts/BlockPtr.h"
+#include "contracts/PictureCount.h"
 #include "contracts/ThreadName.h"
 
 namespace {
@@ -65,13 +66,30 @@ void AcquisitionController::Stop() {
     if (worker.joinable()) worker.join();
 }
 
+void AcquisitionController::SetSeen(bool visible) {
+    {
+        std::lock_guard<std::mutex> lock(pauseMutex);
+        seen = visible;
+    }
+    pauseWake.notify_all();
+}
+
 void AcquisitionController::Run() {
     contracts::NameThisThread("acquisition");
+    std::unique_lock<std::mutex> lock(pauseMutex);
     while (running.load()) {
+        // Nobody sees the screen: no frame until it is seen again.
+        if (!seen.load()) {
+            pauseWake.wait(lock, [this] { return !running.load() || seen.load(); });
+            continue;
+        }
+        lock.unlock();
         Step();
-        // The pause follows each frame; Stop() cuts it short.
-        std::unique_lock<std::mutex> lock(pauseMutex);
-        pauseWake.wait_for(lock, kFramePause, [this] { return !running.load(); });
+        picturecount::Count(picturecount::kScopeFrame);
+        lock.lock();
+        // The pause follows each frame; Stop() cuts it short, and so does a
+        // hide, after which the worker sleeps until the screen is seen.
+        pauseWake.wait_for(lock, kFramePause, [this] { return !running.load() || !seen.load(); });
     }
 }
 

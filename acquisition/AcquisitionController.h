@@ -3,7 +3,9 @@
 // blocks, then pauses 50 ms.
 //
 // Threads: Start/Stop and the source and slope operations run on the GUI
-// thread; Run on the worker. The current provider and the slopes are atomics;
+// thread; Run on the worker. The current provider, the slopes, `running` and
+// `seen` are atomics (the last two stored under pauseMutex, so that the
+// worker's wait misses no change);
 // the generators' parameters and attached generators are atomics of their own.
 #pragma once
 
@@ -30,6 +32,9 @@ public:
     void Start();
     // Stops the worker and joins it; safe to call twice or before Start().
     void Stop();
+    // Whether the screen can be seen. Unseen, the worker draws no frame and
+    // fetches nothing; seen again, it draws the next frame at once.
+    void SetSeen(bool visible);
 
     void UseAudioSource();
     void UseSineSource(float leftAmplitude, float leftFrequency, float rightAmplitude, float rightFrequency);
@@ -64,6 +69,7 @@ public:
     std::atomic<IDualChannelDataProvider*> currentProvider;  // one of the two above
     std::unique_ptr<TraceRenderer> renderer;
     std::atomic<bool> running;
+    std::atomic<bool> seen{true};
     std::atomic<bool> leftSlope;
     std::atomic<bool> rightSlope;
     std::vector<float> leftSamples;   // worker only
@@ -79,5 +85,5 @@ private:
 
     std::thread worker;
     std::mutex pauseMutex;
-    std::condition_variable pauseWake;
+    std::condition_variable pauseWake;  // running or seen changed
 };

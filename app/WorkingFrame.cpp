@@ -15,6 +15,7 @@
 #include "acquisition/EngineReady.h"
 #include "drawing/AccessibleName.h"
 #include "drawing/WindowScale.h"
+#include "drawing/WindowSight.h"
 #include "generators/ApplySavedChoice.h"
 #include "generators/SignalSourceFormLogic.h"
 #include "kelvaro/Kelvaro.h"
@@ -137,6 +138,14 @@ WorkingFrame::WorkingFrame()
 
     controller = std::make_unique<AcquisitionController>(leftPlot.get(), rightPlot.get());
     controller->Start();
+    // A window nobody can see draws nothing, and with none seen and no
+    // history recorded the capture rests.
+    windowsight::Follow(*this, [this](bool seen) {
+        scopeSeen = seen;
+        controller->SetSeen(seen);
+        RestCaptureWhenUnused();
+    });
+    spectrumPair->sightChanged = [this] { RestCaptureWhenUnused(); };
     // The signal source dialog is made when the menu item is first chosen
     // (OnSignalSourceMenu). Its radio buttons make GTK's theme load its SVG
     // images, which brings in librsvg with its dependencies: resident memory
@@ -155,11 +164,21 @@ WorkingFrame::WorkingFrame()
     });
 }
 
+void WorkingFrame::RestCaptureWhenUnused() {
+    const bool rest = !scopeSeen && !spectrumPair->NeedsCapture();
+    if (rest == captureResting) return;
+    captureResting = rest;
+    RestCapture(rest);
+}
+
 void WorkingFrame::FollowDisplayScale() {
     if (leftPlot != nullptr) leftPlot->wantedScale = windowscale::DrawingScale(*screenPanel).factor;
 }
 
 WorkingFrame::~WorkingFrame() {
+    // Hidden while the members its sight handler uses still exist: the
+    // toolkit's own destructor would hide a shown window after they are gone.
+    Hide();
     StopWorkers();  // after the stopper's, if one runs
     if (stopper.joinable()) stopper.join();
 }

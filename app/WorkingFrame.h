@@ -96,6 +96,9 @@ private:
     void FollowDisplayScale();
     // Asks for a repaint from any thread; at most one request is pending.
     void RequestRepaint();
+    // GUI thread: lets the capture rest while no window can be seen and
+    // none records a history, and wakes it when one needs it again.
+    void RestCaptureWhenUnused();
 
     // Fires once, kExitDelayMs after the close request: waits for the stop
     // until the deadline at most and leaves the process. The wait for the
@@ -104,6 +107,8 @@ private:
     void OnExitTimer(wxTimerEvent& event);
 
     std::atomic<bool> repaintPending{false};
+    bool scopeSeen = false;       // the main window can be seen; GUI thread
+    bool captureResting = false;  // the rest last asked of the engine; GUI thread
     std::once_flag stopOnce;
     bool closing = false;  // a close request was handled; the exit is pending
     std::chrono::steady_clock::time_point closeRequested;

@@ -231,6 +231,30 @@ void DropStream() {
     CloseLocked();
 }
 
+// A rest keeps the stream open but stopped: PortAudio's thread ends and the
+// sound server's client has nothing to deliver. Pa_AbortStream, not
+// Pa_StopStream: a capture has nothing to drain.
+void RestStream() {
+    std::lock_guard<std::mutex> lock(lifecycleMutex);
+    history.SetRunning(false);
+    if (stream != nullptr && Pa_IsStreamActive(stream) == 1) Pa_AbortStream(stream);
+}
+
+// The rest's end: the same stream again as a new session (its frames from
+// before the rest would join the new ones without the gap between).
+bool ResumeStream() {
+    std::lock_guard<std::mutex> lock(lifecycleMutex);
+    if (stream == nullptr) return false;
+    BeginSession();
+    ++streamsOpened;
+    history.SetRunning(true);
+    if (Pa_StartStream(stream) != paNoError) {
+        history.SetRunning(false);
+        return false;
+    }
+    return true;
+}
+
 bool ReopenStream() {
     std::lock_guard<std::mutex> lock(lifecycleMutex);
     if (StreamRunsLocked()) return true;
@@ -244,7 +268,7 @@ bool ReopenStream() {
 // Taken before lifecycleMutex, never by the supervisor.
 std::mutex apiMutex;
 // Declared after everything it uses, so that at exit it is stopped first.
-kelvaro::StreamSupervisor supervisor({&ProbeStream, &DropStream, &ReopenStream});
+kelvaro::StreamSupervisor supervisor({&ProbeStream, &DropStream, &ReopenStream, &RestStream, &ResumeStream});
 
 }  // namespace
 
@@ -278,6 +302,8 @@ void Shutdown() {
         CloseLocked();
     } catch (...) {}
 }
+
+void RestCapture(bool rest) { supervisor.SetResting(rest); }
 
 IDataResponse* GetSignalLeftSamples(IDataRequest* request) { return SignalBlock(kLeft, request); }
 IDataResponse* GetSignalRightSamples(IDataRequest* request) { return SignalBlock(kRight, request); }

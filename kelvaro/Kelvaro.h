@@ -45,6 +45,16 @@ bool Initialize();
 // a thread it can leave behind.
 void Shutdown();
 
+// Lets the capture rest while nothing needs samples (true), or ends the rest.
+// Any thread; returns at once: the supervisor applies it on its thread. A
+// resting stream stays open but stopped, so PortAudio's and the sound
+// server's threads stay idle, and every block request gets null; at the rest's
+// end the stream starts again as a new session (blocks come once its frames
+// do). A rest is not a loss: the stream is not reopened while it rests, and a
+// stream lost before or during the rest is reopened at its end. While the
+// engine is down the wish is kept for its next start.
+void RestCapture(bool rest);
+
 // Trigger-aligned block of (int)(timeBase * 96000) samples of one channel, or
 // null while capture does not run or its stream has delivered nothing yet.
 // Blocks hold frames of the current stream only, as captured (a

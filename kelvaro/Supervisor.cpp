@@ -11,6 +11,7 @@ void StreamSupervisor::Start() {
         stopping = false;
     }
     lost = false;
+    resting = false;  // a new stream runs; the first look applies a rest asked for
     seen = Unseen();
     thread = std::thread([this] { Run(); });
 }
@@ -25,13 +26,48 @@ void StreamSupervisor::Stop() {
     thread.join();
 }
 
+void StreamSupervisor::SetResting(bool rest) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        restWanted = rest;
+    }
+    wake.notify_all();
+}
+
 bool StreamSupervisor::SleepUntil(std::chrono::steady_clock::time_point until) {
     std::unique_lock<std::mutex> lock(mutex);
-    return !wake.wait_until(lock, until, [this] { return stopping; });
+    // `resting` is this thread's own; a change of the rest asked for wakes it.
+    const auto woken = [this] { return stopping || restWanted != resting; };
+    if (resting) {
+        wake.wait(lock, woken);
+    } else {
+        wake.wait_until(lock, until, woken);
+    }
+    return !stopping;
 }
 
 StreamSupervisor::Clock::time_point StreamSupervisor::Look() {
+    bool rest;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        rest = restWanted;
+    }
+    if (rest != resting) {
+        resting = rest;
+        if (rest) {
+            if (!lost) control.rest();
+        } else if (!lost) {
+            // A stream that will not start again is lost: tried below.
+            if (control.resume()) {
+                seen = Unseen();
+            } else {
+                control.drop();
+                lost = true;
+            }
+        }
+    }
     const Clock::time_point at = now();
+    if (resting) return at + kLookInterval;  // the thread sleeps until the rest ends
     if (!lost) {
         const StreamProbe probe = control.probe();
         if (probe.session != seen.session || probe.published != seen.published) {

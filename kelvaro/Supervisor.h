@@ -34,6 +34,11 @@ struct StreamControl {
     // afresh (so a device that appeared since is found) and opens and starts
     // the stream; on failure PortAudio is terminated again.
     bool (*reopen)();
+    // A rest: stops the open stream (readers get null) but keeps it open.
+    void (*rest)();
+    // The rest's end: starts the stream again as a new session; false when
+    // it would not start (it is then dropped and reopened as a lost one).
+    bool (*resume)();
 };
 
 // The supervisor's time. The watching thread sleeps on the steady clock, so a
@@ -72,6 +77,13 @@ public:
     // From Start() to Stop().
     bool Running() const { return thread.joinable(); }
 
+    // Asks for a rest (true) or its end; any thread, returns at once. The
+    // watching thread (or the next Look()) applies it. While resting the
+    // stream is neither looked at nor reopened, so the rest is never taken
+    // for a stall or a loss, and the thread sleeps until the rest ends; a
+    // stream lost before or during a rest is tried again when it ends.
+    void SetResting(bool rest);
+
     // One look: probes the stream, drops it when it is lost and, while it is
     // lost, makes one try to reopen it. Returns when the next look is due:
     // one look interval after this one began, or one retry interval after
@@ -89,6 +101,7 @@ private:
 
     // What Look() knows, only used by Look() (by the thread while it runs).
     bool lost = false;
+    bool resting = false;  // the rest applied (restWanted is the one asked for)
     StreamProbe seen = Unseen();
     Clock::time_point advanced{};  // when `seen.published` last moved
     // A probe no stream matches, so that the next look starts the clock.
@@ -99,9 +112,10 @@ private:
     }
 
     std::thread thread;
-    std::mutex mutex;  // guards `stopping`
+    std::mutex mutex;  // guards `stopping` and `restWanted`
     std::condition_variable wake;
     bool stopping = false;
+    bool restWanted = false;
 };
 
 }  // namespace kelvaro

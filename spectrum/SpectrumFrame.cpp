@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "contracts/PictureCount.h"
 #include "contracts/ThreadName.h"
 #include "drawing/WindowGeometry.h"
 #include "drawing/WindowScale.h"
+#include "spectrum/StepPace.h"
 
 SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
     : GeneratedFrame(wxT("Frequnecy Display"), wxWindow::FromDIP(wxSize(713, 406), nullptr)),
@@ -69,6 +71,13 @@ void SpectrumFrame::SetRunning(bool run) {
 
 bool SpectrumFrame::IsRunning() const { return running.load(); }
 
+void SpectrumFrame::SetSeen(bool visible) {
+    seen.store(visible);
+    Wake();
+}
+
+bool SpectrumFrame::RecordsHistory() const { return IsShown() && running.load() && !view.fftMode.load(); }
+
 void SpectrumFrame::StartWorker() { worker = std::thread(&SpectrumFrame::WorkerLoop, this); }
 
 void SpectrumFrame::StopWorker() {
@@ -79,73 +88,55 @@ void SpectrumFrame::StopWorker() {
 
 void SpectrumFrame::WorkerLoop() {
     contracts::NameThisThread("spectrum");
-    using Clock = std::chrono::steady_clock;
-    // Pictures come at most this often: as often as the engine delivers new
-    // spectrum blocks, and no faster on generator sources, so two maximised
-    // windows leave the GUI thread time for the oscilloscope.
-    constexpr auto kStepPeriod = std::chrono::microseconds(1000000 / 60);
-    // After a step that got no block, the next try comes this much later: a
-    // picture is late by at most that.
-    constexpr auto kRetryPeriod = std::chrono::milliseconds(4);
-    // The capture engine hands out a block once 1/60 s of new samples has
-    // arrived, and samples come in the sound server's bursts (15 ms apart
-    // from a null sink's monitor), so blocks come one or two bursts apart,
-    // at a steady pace. The first try for the next block comes one retry
-    // period before that pace has passed since the last block: a block is
-    // taken at most kRetryPeriod after it is there, as with tries every
-    // kRetryPeriod, but a steady pace costs about two tries a block instead
-    // of one every kRetryPeriod. `pace` follows a shorter gap between blocks
-    // at once and a longer one by kPaceGrowth a block, so a block found late
-    // (which makes the next gap look short) never makes the next try late.
-    // Gaps longer than kLongestGap (a frozen window, a stalled device) say
-    // nothing about the pace.
-    constexpr auto kPaceGrowth = std::chrono::milliseconds(1);
-    constexpr auto kLongestGap = std::chrono::milliseconds(100);
-    Clock::time_point lastBlock;
-    Clock::duration pace = kStepPeriod;
-    auto nextStep = Clock::now();
+    StepPace pace;
+    auto nextTry = std::chrono::steady_clock::now();
+    while (WaitForTurn(nextTry)) {
+        // A step that still uses the provider read here after a SetProvider
+        // is safe: providers live as long as the spectrum pair.
+        const bool visible = seen.load();
+        const bool fft = view.fftMode.load();
+        const bool gotBlock = view.Step(provider.load(), visible);
+        if (gotBlock) {
+            picturecount::Count(fft ? picturecount::kTransform : picturecount::kHistoryRecord);
+            if (visible) picturecount::Count(picturecount::kSpectrumPicture);
+            // An unchanged picture (a generator's steady sine) costs the GUI
+            // thread nothing.
+            if (visible && view.RepaintDue()) RequestRepaint();
+        }
+        nextTry = pace.Next(std::chrono::steady_clock::now(), gotBlock);
+    }
+}
+
+bool SpectrumFrame::WaitForTurn(std::chrono::steady_clock::time_point nextTry) {
     std::unique_lock<std::mutex> lock(wakeMutex);
-    while (!stopRequested.load()) {
-        // A hidden or frozen window's worker sleeps until woken. Every flag
-        // is stored before its writer takes wakeMutex to notify, so no wake
-        // is lost between the test and the wait.
-        if (!running.load()) {
+    // Every flag is stored before its writer takes wakeMutex to notify, so no
+    // wake is lost between a test and the wait.
+    for (;;) {
+        if (stopRequested.load()) return false;
+        const bool visible = seen.load();
+        // A hidden or frozen window, and an unseen "FFT" one, sleeps until woken.
+        if (!running.load() || (!visible && view.fftMode.load())) {
             wake.wait(lock);
             continue;
         }
-        if (Clock::now() < nextStep) {
-            wake.wait_until(lock, nextStep);
+        if (std::chrono::steady_clock::now() < nextTry) {
+            wake.wait_until(lock, nextTry);
             continue;
         }
         // The last picture still waits to be painted: drawing another one
         // would only be thrown away. Only a worker waiting here asks the GUI
         // thread to wake it when the picture is taken; one waiting for its
-        // next step would only be woken early. Both flags are sequentially
+        // next try would only be woken early. Both flags are sequentially
         // consistent: either this test sees the picture taken, or the GUI
         // thread sees waitsForRepaint and notifies under wakeMutex, which
-        // this thread holds until it waits.
-        if (repaintPending.load()) {
+        // this thread holds until it waits. Unseen, nothing is drawn.
+        if (visible && repaintPending.load()) {
             waitsForRepaint.store(true);
             if (repaintPending.load()) wake.wait(lock);
             waitsForRepaint.store(false);
             continue;
         }
-        lock.unlock();
-        // A step that still uses the provider read here after a SetProvider
-        // is safe: providers live as long as the spectrum pair.
-        if (view.Step(provider.load())) {
-            const auto now = Clock::now();
-            const auto gap = now - lastBlock;
-            pace = gap <= kLongestGap ? std::min<Clock::duration>(gap, pace + kPaceGrowth) : kStepPeriod;
-            lastBlock = now;
-            nextStep = now + std::max<Clock::duration>(pace - kRetryPeriod, kStepPeriod);
-            // An unchanged picture (a generator's steady sine) costs the GUI
-            // thread nothing.
-            if (view.RepaintDue()) RequestRepaint();
-        } else {
-            nextStep = Clock::now() + kRetryPeriod;
-        }
-        lock.lock();
+        return true;
     }
 }
 
@@ -248,6 +239,7 @@ void SpectrumFrame::FitCanvases() {
 void SpectrumFrame::OnModeChoice(wxCommandEvent&) {
     const int selection = modeChoice->GetSelection();
     view.SelectMode(selection);
+    Wake();  // an unseen worker waits in "FFT" and records in "time/Freq"
     // The blanked picture reaches the screen also on a frozen window.
     canvasPanel->Refresh(false);
     if (selection != 0) captionText->SetLabel(wxT("Frequency"));

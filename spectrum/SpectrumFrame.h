@@ -4,11 +4,12 @@
 //
 // Threads: every handler and every public call run on the GUI thread; the
 // worker only composes pictures in `view` (under view.canvasLock) and asks the
-// GUI thread to repaint through a coalesced post. `provider` and `running`
-// are atomics written by the GUI thread and read once per worker step.
+// GUI thread to repaint through a coalesced post. `provider`, `running` and
+// `seen` are atomics written by the GUI thread and read once per worker step.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,13 @@ public:
     void SetSampleRate(double rate);
     void SetRunning(bool run);
     bool IsRunning() const;
+    // Whether the window can be seen (shown, not minimised, not covered).
+    // Unseen, it draws nothing: in "FFT" it takes no block at all, in
+    // "time/Freq" it keeps recording the history, which is drawn whole when
+    // the window is seen again.
+    void SetSeen(bool visible);
+    // Running in "time/Freq": the history goes on whether or not it is seen.
+    bool RecordsHistory() const;
     // Ends the worker loop and joins the thread; later calls do nothing. The
     // window stays usable but draws nothing new afterwards.
     void StopWorker();
@@ -43,6 +51,7 @@ public:
     SpectrumView view;  // canvases, history, bin frequencies
     std::atomic<ISingleChannelDataProvider*> provider;
     std::atomic<bool> running;
+    std::atomic<bool> seen{true};
     wxString readoutString;  // the last readout
 
 protected:
@@ -57,7 +66,11 @@ protected:
 
 private:
     void StartWorker();
+    // Worker thread: try for a block, draw it, wait for the next try.
     void WorkerLoop();
+    // Worker thread: waits until the next try is due (`nextTry`, the window
+    // running, its last picture taken); false once the worker is to end.
+    bool WaitForTurn(std::chrono::steady_clock::time_point nextTry);
     // Worker thread: asks the GUI thread for one repaint without erasing; at
     // most one request is pending at a time.
     void RequestRepaint();
@@ -76,7 +89,7 @@ private:
     std::atomic<bool> repaintPending{false};
     std::atomic<bool> waitsForRepaint{false};  // the worker waits for repaintPending to clear
     std::mutex wakeMutex;
-    std::condition_variable wake;  // running, stopRequested or repaintPending changed
+    std::condition_variable wake;  // running, seen, stopRequested or repaintPending changed
     // The picture as last painted: the "FFT" bars, or the display canvas;
     // the one not shown holds no copy.
     BarPainter barPicture;

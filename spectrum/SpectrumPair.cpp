@@ -1,5 +1,7 @@
 #include "spectrum/SpectrumPair.h"
 
+#include "drawing/WindowSight.h"
+
 namespace {
 constexpr double kSampleRate = 96000.0;  // samples per second, engine and generators
 }  // namespace
@@ -19,12 +21,35 @@ SpectrumPair::SpectrumPair()
     rightWindow->SetSampleRate(kSampleRate);
     leftWindow->NameControls("Left");
     rightWindow->NameControls("Right");
+    FollowSight(leftWindow);
+    FollowSight(rightWindow);
+}
+
+void SpectrumPair::FollowSight(SpectrumFrame* window) {
+    window->SetSeen(window->IsShown());
+    windowsight::Follow(*window, [this, window](bool seen) {
+        window->SetSeen(seen);
+        if (sightChanged) sightChanged();
+    });
+}
+
+bool SpectrumPair::NeedsCapture() const {
+    for (const SpectrumFrame* window : {leftWindow, rightWindow}) {
+        if (window->seen.load() || window->RecordsHistory()) return true;
+    }
+    return false;
 }
 
 SpectrumPair::~SpectrumPair() {
     // Workers first: they read the providers and generators that go with
     // the members after this.
     StopWorkers();
+    // Hidden first, with nobody told: a window deleted later while shown
+    // would hide itself then, and its sight handler would call into this
+    // pair after it is gone.
+    sightChanged = nullptr;
+    leftWindow->Hide();
+    rightWindow->Hide();
     leftWindow->Destroy();
     rightWindow->Destroy();
 }

@@ -7,6 +7,7 @@
 // atomics, and nothing is released while a worker runs.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "acquisition/Providers.h"
@@ -46,6 +47,13 @@ public:
     // Stops and joins both windows' workers (at shutdown); idempotent.
     void StopWorkers();
 
+    // Whether either window needs captured samples: one can be seen, or one
+    // records a "time/Freq" history (seen or not).
+    bool NeedsCapture() const;
+    // Called on the GUI thread whenever a window's sight changes (shown,
+    // hidden, minimised, restored, covered, uncovered).
+    std::function<void()> sightChanged;
+
     // Owned by the pair, made with it and never replaced. The sources are
     // declared first so that they outlive the windows' workers.
     std::unique_ptr<AudioSingleChannelDataProvider> leftAudio;
@@ -64,4 +72,5 @@ public:
 private:
     static void ShowWindow(SpectrumFrame* window);
     static void HideWindow(SpectrumFrame* window);
+    void FollowSight(SpectrumFrame* window);
 };

@@ -158,8 +158,9 @@ int SpectrumView::FetchBlock(ISingleChannelDataProvider* provider, int& columns)
     return count;
 }
 
-bool SpectrumView::Step(ISingleChannelDataProvider* provider) {
-    return fftMode.load() ? DrawSpectrum(provider) : DrawFrequencyHistory(provider);
+bool SpectrumView::Step(ISingleChannelDataProvider* provider, bool seen) {
+    if (fftMode.load()) return seen && DrawSpectrum(provider);
+    return DrawFrequencyHistory(provider, seen);
 }
 
 bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider) {
@@ -262,7 +263,7 @@ void SpectrumView::DrawPicture(PixelSurface& out) const {
 
 void SpectrumView::ForgetBars() { barTop.clear(); }
 
-bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider) {
+bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider, bool draw) {
     int columns = 0;
     const int count = FetchBlock(provider, columns);
     if (count < 0) {
@@ -300,6 +301,18 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider) {
     }
     ForgetBars();
     const float frequency = static_cast<float>(static_cast<double>(cycles) / blockSeconds);
+    if (!draw) {
+        Record(frequency);
+        historyUndrawn = true;
+        return true;
+    }
+    if (historyUndrawn) {
+        // Back in sight: the bars of every estimate, as if each had been drawn.
+        workCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
+        RedrawHistory();
+        Published(PixelBox{0, 0, deviceWidth, deviceHeight});
+        historyUndrawn = false;
+    }
     const int length = BarLength(static_cast<double>(frequency));
 
     // The band is the bottom strip tall enough for every bar in the history
@@ -320,10 +333,13 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider) {
     workCanvas.DrawLine(deviceWidth - step, deviceHeight - length, deviceWidth - step, deviceHeight);
     displayCanvas.Blit(0, bandTop, deviceWidth, band, workCanvas, 0, bandTop);
     Published(PixelBox{0, bandTop, deviceWidth, deviceHeight});
+    Record(frequency);
+    return true;
+}
 
+void SpectrumView::Record(float frequency) {
     history[static_cast<std::size_t>(historyIndex)] = static_cast<double>(frequency);
     historyIndex = historyIndex + 1 == canvasWidth ? 0 : historyIndex + 1;
-    return true;
 }
 
 PixelBox SpectrumView::OnCanvases(const PixelBox& box) const {

@@ -58,9 +58,14 @@ public:
     // A step that finds the other mode chosen once it holds the lock (the
     // choice came while it fetched) releases its block and draws nothing.
     bool DrawSpectrum(ISingleChannelDataProvider* provider);
-    bool DrawFrequencyHistory(ISingleChannelDataProvider* provider);
-    // Runs the step of the current mode.
-    bool Step(ISingleChannelDataProvider* provider);
+    // With `draw` false the estimate is only recorded in the history (the
+    // window is unseen); the next step that draws draws the whole history
+    // first, so the picture is the one that drawing every step would give.
+    bool DrawFrequencyHistory(ISingleChannelDataProvider* provider, bool draw = true);
+    // Runs the step of the current mode; `seen` false: an "FFT" step does
+    // nothing (returns false without fetching), a "time/Freq" step records
+    // without drawing.
+    bool Step(ISingleChannelDataProvider* provider, bool seen = true);
 
     // Mode choice: 0 "FFT" (which also clears the stored estimates), any
     // other "time/Freq". Blanks the work and the displayed picture. GUI thread.
@@ -108,6 +113,7 @@ public:
     int deviceWidth = 0;
     int deviceHeight = 0;
     int historyIndex = 0;
+    bool historyUndrawn = false;  // estimates recorded since the last drawn step; under canvasLock
     unsigned pictureNumber = 0;  // counts changes of the picture shown
 
     // What changed since it was last taken, in the canvases' (device)
@@ -132,6 +138,8 @@ private:
     // The history's bars drawn on the work canvas, the newest in the last
     // column, and copied to the display canvas. Caller holds canvasLock.
     void RedrawHistory();
+    // Stores a "time/Freq" estimate as the newest. Caller holds canvasLock.
+    void Record(float frequency);
     // Device pixels of a "time/Freq" bar or band of `hertz`.
     int BarLength(double hertz) const;
     // Counts a new picture whose pixels changed within `box`: Counted for the

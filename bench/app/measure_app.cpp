@@ -8,7 +8,10 @@
 // time over the same window.
 //
 //   measure_app --scenario scope-sine|spectra-sine|scope-audio|spectra-audio
-//               [--warmup S] [--seconds S] [--maximize]
+//               [--warmup S] [--seconds S] [--maximize] [--time-freq]
+//
+// --time-freq puts the left spectrum window in "time/Freq", as its mode
+// choice would.
 //
 // Prints "ready" when the measured window starts, then one line of results:
 //   result scenario=... seconds=... frames=... fps=... paints=... cpu_percent=... engine_ready=...
@@ -81,6 +84,7 @@ public:
         parser.AddOption("", "warmup", "seconds before the measured window (default 3)", wxCMD_LINE_VAL_DOUBLE);
         parser.AddOption("", "seconds", "length of the measured window (default 20)", wxCMD_LINE_VAL_DOUBLE);
         parser.AddSwitch("", "maximize", "maximise the main window (1350 px screen)");
+        parser.AddSwitch("", "time-freq", "the left spectrum window in \"time/Freq\"");
     }
 
     bool OnCmdLineParsed(wxCmdLineParser& parser) override {
@@ -94,6 +98,7 @@ public:
         parser.Found("warmup", &warmup);
         parser.Found("seconds", &seconds);
         maximize = parser.Found("maximize");
+        timeFreq = parser.Found("time-freq");
         return scenario == "scope-sine" || scenario == "spectra-sine" || scenario == "scope-audio" ||
                scenario == "spectra-audio";
     }
@@ -122,6 +127,15 @@ public:
         if (scenario == "spectra-sine" || scenario == "spectra-audio") {
             frame->spectrumPair->ShowLeftWindow();
             frame->spectrumPair->ShowRightWindow();
+            if (timeFreq) {
+                // What choosing the mode list's second item sends.
+                SpectrumFrame* window = frame->spectrumPair->leftWindow;
+                window->modeChoice->SetSelection(1);
+                wxCommandEvent choice(wxEVT_CHOICE, window->modeChoice->GetId());
+                choice.SetInt(1);
+                choice.SetEventObject(window->modeChoice);
+                window->modeChoice->GetEventHandler()->ProcessEvent(choice);
+            }
             frame->Raise();
         }
         timer.Bind(wxEVT_TIMER, &MeasureApp::OnTimer, this);
@@ -157,6 +171,7 @@ private:
     double warmup = 3.0;
     double seconds = 20.0;
     bool maximize = false;
+    bool timeFreq = false;
     CountingFrame* frame = nullptr;
     MessageBoxAnswer* answer = nullptr;
     wxTimer timer;

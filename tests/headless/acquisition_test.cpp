@@ -211,6 +211,42 @@ TEST_F(ControllerFixture, WorkerDrawsEveryFiftyMillisecondsAndStops) {
     EXPECT_EQ(count(), after);
 }
 
+// A provider that counts its requests from the worker and delivers nothing.
+class CountingDualProvider final : public IDualChannelDataProvider {
+public:
+    ResponsePair* GetSamples(IDataRequest*, IDataRequest*) override {
+        ++calls;
+        return &nothing;
+    }
+    void SetLeftSlope(bool) override {}
+    void SetRightSlope(bool) override {}
+    std::atomic<int> calls{0};
+    ResponsePair nothing;
+};
+
+// Unseen, the screen gets no frame and the source is not asked; seen again,
+// the frames come back.
+TEST_F(ControllerFixture, UnseenScreenGetsNoFrameUntilSeenAgain) {
+    CountingDualProvider counting;
+    controller->UseProvider(&counting);
+    const auto waitFor = [&](int calls) {
+        const auto start = std::chrono::steady_clock::now();
+        while (counting.calls.load() < calls && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return counting.calls.load() >= calls;
+    };
+    controller->Start();
+    ASSERT_TRUE(waitFor(2));
+    controller->SetSeen(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a frame under way ends
+    const int unseenFrom = counting.calls.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // six frames' time
+    EXPECT_EQ(counting.calls.load(), unseenFrom);
+    controller->SetSeen(true);
+    EXPECT_TRUE(waitFor(unseenFrom + 2));
+    controller->Stop();
+}
+
 // Run under ThreadSanitizer in CI: the worker draws while this thread
 // switches sources, slopes and plot settings and reads the view like the
 // paint handler does.

@@ -876,4 +876,55 @@ TEST(SpectrumViewScale, FftBarsInDevicePixelsAtScalesThatAreNotOne) {
     }
 }
 
+// An unseen window: "time/Freq" keeps recording its history without drawing,
+// and its first step back in sight shows what drawing every step would have
+// shown (also after the ring wrapped while unseen); an "FFT" step unseen
+// fetches and draws nothing.
+TEST(SpectrumViewUnseen, HistoryRecordedUnseenShowsAsIfDrawnAllAlong) {
+    constexpr int kColumns = 60;
+    SpectrumView always;
+    SpectrumView sometimes;
+    for (SpectrumView* view : {&always, &sometimes}) {
+        view->SetSampleRate(96000.0);
+        ASSERT_TRUE(view->BuildCanvases(kColumns, 80));
+        view->SelectMode(1);
+    }
+    CraftedProvider a;
+    CraftedProvider b;
+    const auto same = [](const PixelSurface& x, const PixelSurface& y) {
+        return x.Width() == y.Width() && x.Height() == y.Height() &&
+               std::equal(x.Data(), x.Data() + static_cast<std::size_t>(x.Width()) * x.Height(), y.Data());
+    };
+    for (int step = 0; step < 100; ++step) {
+        // 40 to 339 cycles a block: bars of 5 to 49 pixels, all different.
+        a.next = b.next = Troughs(40 + (step * 37) % 300);
+        ASSERT_TRUE(always.Step(&a, true));
+        const bool inSight = step < 10 || step >= 90;  // unseen for more than the ring
+        const unsigned picturesBefore = sometimes.pictureNumber;
+        const PixelSurface shownBefore = Picture(sometimes);
+        ASSERT_TRUE(sometimes.Step(&b, inSight)) << "step " << step;
+        EXPECT_EQ(sometimes.history, always.history) << "step " << step;
+        EXPECT_EQ(sometimes.historyIndex, always.historyIndex) << "step " << step;
+        if (inSight) {
+            EXPECT_TRUE(same(Picture(sometimes), Picture(always))) << "step " << step;
+        } else {
+            EXPECT_EQ(sometimes.pictureNumber, picturesBefore) << "step " << step;
+            EXPECT_TRUE(same(Picture(sometimes), shownBefore)) << "step " << step;
+        }
+    }
+}
+
+TEST(SpectrumViewUnseen, FftStepUnseenFetchesNothing) {
+    SpectrumView view;
+    view.SetSampleRate(96000.0);
+    ASSERT_TRUE(view.BuildCanvases(300, 200));
+    CraftedProvider provider;
+    provider.next = Troughs(100);
+    EXPECT_FALSE(view.Step(&provider, false));
+    EXPECT_TRUE(provider.counts.empty());
+    EXPECT_EQ(view.pictureNumber, 1u);
+    EXPECT_TRUE(view.Step(&provider, true));
+    EXPECT_EQ(provider.counts.size(), 1u);
+}
+
 }  // namespace

@@ -27,6 +27,7 @@ using std::chrono::milliseconds;
 struct FakeStream {
     StreamProbe state;            // what a probe reports
     bool reopenSucceeds = false;  // a successful try opens a new, silent stream
+    bool resumeSucceeds = true;   // a rest's end starts the stream as a new, silent session
     milliseconds dropTakes{0};    // time that passes inside a drop
     milliseconds reopenTakes{0};
     Clock::time_point now{};
@@ -57,6 +58,18 @@ const StreamControl kFakeControl{
         fake.Log("reopen");
         fake.now += fake.reopenTakes;
         if (!fake.reopenSucceeds) return false;
+        fake.state.failed = false;
+        ++fake.state.session;
+        fake.state.delivered = false;
+        return true;
+    },
+    [] {
+        fake.Log("rest");
+        fake.state.failed = true;  // a stopped stream is not active
+    },
+    [] {
+        fake.Log("resume");
+        if (!fake.resumeSucceeds) return false;
         fake.state.failed = false;
         ++fake.state.session;
         fake.state.delivered = false;
@@ -185,6 +198,48 @@ TEST_F(SupervisorRules, AReopenedStreamIsWatchedAgainAsANewOne) {
     EXPECT_EQ(Calls("reopen"), (std::vector<std::string>{"reopen@1000", "reopen@4100"}));
     EXPECT_EQ(Calls("probe").front(), "probe@1100");
     EXPECT_EQ(Calls("drop"), std::vector<std::string>{"drop@4100"});
+}
+
+// A rest stops the stream and is never taken for a loss: nothing is probed,
+// dropped or reopened while it lasts, however long. At its end the stream
+// starts again as a new session; one that will not start is lost and tried
+// at once, and one lost before the rest is tried only when the rest ends.
+TEST_F(SupervisorRules, ARestIsNeitherAStallNorALoss) {
+    const struct {
+        const char* name;
+        bool failedBefore;  // the stream is lost (and its tries fail) from the start
+        bool resumes;       // the stream starts again at the rest's end
+        std::vector<std::string> calls;  // from 250 ms, when the rest is asked for
+    } cases[] = {
+        {"a rest of 5 s", false, true, {"rest@300", "resume@5300", "probe@5300", "probe@5400", "probe@5500"}},
+        {"a stream that will not start again", false, false,
+         {"rest@300", "resume@5300", "drop@5300", "reopen@5300"}},
+        {"a stream lost before the rest", true, true, {"reopen@5300"}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        fake.state.failed = c.failedBefore;
+        fake.state.delivered = true;
+        fake.resumeSucceeds = c.resumes;
+        StreamSupervisor supervisor(kFakeControl, &FakeNow);
+        const auto moving = [] {
+            if (!fake.state.failed) fake.state.published += 9600;
+        };
+        LookUntil(supervisor, 250, moving);
+        fake.calls.clear();
+        supervisor.SetResting(true);
+        LookUntil(supervisor, 5250);  // no frame moves while it rests
+        supervisor.SetResting(false);
+        fake.now = next = Clock::time_point{} + milliseconds(5300);
+        LookUntil(supervisor, 5500, [&] {
+            // The new session delivers from its second look on.
+            if (!fake.state.failed && fake.Elapsed() > 5300) {
+                fake.state.delivered = true;
+                fake.state.published += 9600;
+            }
+        });
+        EXPECT_EQ(fake.calls, c.calls) << c.name;
+    }
 }
 
 // The thread: Stop() during a try that blocks (a PortAudio start that hangs)

@@ -1,0 +1,125 @@
+// A rest of the capture (RestCapture) through PortAudio from a private
+// PulseAudio server: while it rests every request gets null and the stream
+// is neither reopened nor taken for lost, however long the rest lasts
+// beyond the supervisor's stall limit; when it ends, the same stream starts
+// again and the blocks hold only what was played after it (the tone changed
+// during the rest). Prints how long the first block and the new tone took.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AlsaTestDevice.h"
+#include "CaptureCheck.h"
+#include "PulseTestDevice.h"
+#include "contracts/DataContracts.h"
+#include "kelvaro/Kelvaro.h"
+
+namespace {
+
+using capturecheck::Clock;
+using capturecheck::Read;
+using capturecheck::Until;
+
+constexpr int kToneA = 1000;  // 96 frames per cycle
+constexpr int kToneB = 3000;  // 32 frames per cycle
+
+// Frames between successive rising crossings (with hysteresis).
+std::vector<int> CycleLengths(const std::vector<float>& block) {
+    std::vector<int> lengths;
+    bool low = false;
+    int last = -1;
+    for (size_t i = 0; i < block.size(); ++i) {
+        if (block[i] < -0.1f) {
+            low = true;
+        } else if (low && block[i] > 0.1f) {
+            low = false;
+            if (last >= 0) lengths.push_back(static_cast<int>(i) - last);
+            last = static_cast<int>(i);
+        }
+    }
+    return lengths;
+}
+
+// Every cycle of the block is one of `frequency` (and there is at least one).
+bool OnlyCyclesOf(const std::vector<float>& block, int frequency) {
+    const std::vector<int> lengths = CycleLengths(block);
+    const double frames = 96000.0 / frequency;
+    if (lengths.empty()) return false;
+    for (int n : lengths)
+        if (std::fabs(n - frames) > 2.0) return false;
+    return true;
+}
+
+int NullsOfAll() {
+    DataRequest wide(0.01, 0.0);
+    IDataResponse* blocks[] = {GetSignalLeftSamples(&wide), GetSignalRightSamples(&wide),
+                               GetSpectrumLeftSamples(16384), GetSpectrumRightSamples(16384)};
+    int nulls = 0;
+    for (IDataResponse* block : blocks) {
+        if (block == nullptr) ++nulls;
+        else block->Destroy();
+    }
+    return nulls;
+}
+
+TEST(CaptureRest, ARestStopsTheBlocksWithoutAReopenAndItsEndBringsTheNewSound) {
+    const std::string dir = alsatest::MakeTempHome("pulse-rest");
+    {
+        pulsetest::PulseDevice pulse(PULSE_SCRIPT, dir);
+        ASSERT_TRUE(pulse.Run("pulse_tone " + std::to_string(kToneB) + " 0.5 >/dev/null"));
+        ASSERT_TRUE(pulse.Run("pulse_start"));
+        ASSERT_TRUE(pulse.Run("pulse_play " + std::to_string(kToneA) + " 0.5"));
+        ASSERT_TRUE(Initialize());
+        ASSERT_GE(Until(std::chrono::seconds(5),
+                        [] {
+                            DataRequest request(0.01, 0.0);
+                            return OnlyCyclesOf(Read(GetSignalLeftSamples(&request)), kToneA);
+                        }),
+                  0)
+            << "tone A never arrived";
+        const unsigned long opened = kelvaro::testing::StreamsOpened();
+
+        RestCapture(true);
+        EXPECT_GE(Until(std::chrono::seconds(1), [] { return NullsOfAll() == 4; }), 0)
+            << "blocks still delivered while resting";
+        // Four times the stall limit, longer than a reopening try's interval.
+        ASSERT_TRUE(pulse.Run("pulse_play " + std::to_string(kToneB) + " 0.5"));
+        const auto rest = Clock::now();
+        int delivered = 0;
+        while (Clock::now() - rest < std::chrono::milliseconds(2000)) {
+            delivered += 4 - NullsOfAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(delivered, 0);
+        EXPECT_EQ(kelvaro::testing::StreamsOpened(), opened) << "the resting stream was reopened";
+
+        RestCapture(false);
+        const auto back = Clock::now();
+        double firstBlock = -1, toneB = -1;
+        bool oldTone = false;
+        while (Clock::now() - back < std::chrono::milliseconds(3000) && toneB < 0) {
+            DataRequest request(0.01, 0.0);
+            const std::vector<float> signal = Read(GetSignalLeftSamples(&request));
+            const double now = std::chrono::duration<double>(Clock::now() - back).count();
+            if (!signal.empty() && firstBlock < 0) firstBlock = now;
+            if (!signal.empty() && OnlyCyclesOf(signal, kToneA)) oldTone = true;
+            if (OnlyCyclesOf(signal, kToneB)) toneB = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_FALSE(oldTone) << "a block after the rest held the tone from before it";
+        EXPECT_GE(toneB, 0) << "tone B never arrived after the rest";
+        // The rest's end starts the same stream again as one new session.
+        EXPECT_EQ(kelvaro::testing::StreamsOpened(), opened + 1);
+        std::printf("rest ended -> first block %.3f s -> the new tone %.3f s\n", firstBlock, toneB);
+        RecordProperty("first_block_after_rest_ms", std::to_string(static_cast<int>(firstBlock * 1000)));
+        Shutdown();
+    }
+    alsatest::RemoveTempHome(dir);
+}
+
+}  // namespace
