@@ -134,14 +134,16 @@ wait_window() {
 }
 
 # Prints the id of a visible message box of the program: its window titled
-# "Message" (GTK's class "oscilloscope", Wine's "oscilloscope.exe"; under a
-# window manager the frame around it carries no title).
+# "Message", of the program's class where it has one ("oscilloscope" under
+# GTK); else any window of that title (Wine names its windows' class after
+# the executable; the scripts' displays show no other program).
 find_message_box() {
   local id
-  for id in $(xdotool search --onlyvisible --classname '^oscilloscope' 2>/dev/null); do
+  for id in $(xdotool search --onlyvisible --classname '^oscilloscope$' 2>/dev/null); do
     if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "Message" ]; then echo "$id"; return 0; fi
   done
-  return 1
+  id=$(xdotool search --onlyvisible --name '^Message$' 2>/dev/null | head -n1)
+  [ -n "$id" ] && echo "$id"
 }
 message_box_gone() { ! find_message_box >/dev/null; }
 
