@@ -48,6 +48,9 @@ void CustomDualChannelDataProvider::SetLeftSlope(bool positive) { leftGenerator.
 
 void CustomDualChannelDataProvider::SetRightSlope(bool positive) { rightGenerator.load()->buffer->SetSlope(positive); }
 
+AudioSingleChannelDataProvider::AudioSingleChannelDataProvider(Channel channel)
+    : AudioSingleChannelDataProvider(channel == Channel::Left ? &GetSpectrumLeftSamples : &GetSpectrumRightSamples) {}
+
 AudioSingleChannelDataProvider::AudioSingleChannelDataProvider(SpectrumFunction spectrumFunction)
     : spectrumFunction(spectrumFunction) {}
 

@@ -42,8 +42,14 @@ public:
     std::atomic<SignalGenerator*> rightGenerator;  // not owned
 };
 
+// A channel of the stereo input.
+enum class Channel { Left, Right };
+
 class AudioSingleChannelDataProvider final : public ISingleChannelDataProvider {
 public:
+    // Reads the engine's spectrum blocks of `channel`.
+    explicit AudioSingleChannelDataProvider(Channel channel);
+    // Reads through `spectrumFunction`; tests pass fakes.
     explicit AudioSingleChannelDataProvider(SpectrumFunction spectrumFunction);
     IDataResponse* GetSamples(int count) override;
 

@@ -4,15 +4,15 @@
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
 
-#include "app/Native.h"
-#include "app/VisibleSize.h"
-#include "app/WorkArea.h"
 #include "drawing/AccessibleName.h"
 #include "drawing/ListPopup.h"
+#include "drawing/PicturePanel.h"
 #include "drawing/TextRoom.h"
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -196,7 +196,7 @@ BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title, c
     // Screen: a fixed height (450 px where the display has room, see
     // FitToRoom), between 400 and 1350 px wide.
     auto* screenSizer = new wxBoxSizer(wxVERTICAL);
-    screenPanel = new wxPanel(this, wxID_ANY, wxPoint(0, 0), FromDIP(wxSize(400, 450)), wxTAB_TRAVERSAL, wxT("panel"));
+    screenPanel = new PicturePanel(this, wxID_ANY, wxPoint(0, 0), FromDIP(wxSize(400, 450)), wxTAB_TRAVERSAL, wxT("panel"));
     SetScreenHeight(FullScreenHeight());
     screenItem = screenSizer->Add(screenPanel, 1, wxALL | wxEXPAND, 5);
     mainSizer->Add(screenSizer, 1, wxEXPAND, 5);
@@ -250,19 +250,13 @@ BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title, c
     menuBar->Append(mainMenu, wxT("Menu"));
     SetMenuBar(menuBar);
 
-    // Before the window is shown the decorations count as the toolkit
-    // guesses them (a window manager's title bar is not known yet); the size
-    // events after showing correct the guess.
-    FitToWorkArea();
-    HoldContentMinimum();
-    Bind(wxEVT_SIZE, &BuiltFrame::OnFrameSize, this);
-    Bind(wxEVT_SHOW, &BuiltFrame::OnFrameShow, this);
-
-    Centre(wxBOTH);
-    // Centred by the toolkit's idea of the size, which leaves out a title bar
-    // drawn inside the window.
-    fittedAround = -1;
-    FitToWorkArea();
+    // The work area and the decorations decide the layout's density and the
+    // minimum size: see FitToRoom and ContentMinimum.
+    WindowPlacement::Rules rules;
+    rules.least = wxSize(kLeastWidth, kLeastHeight);
+    rules.contentMinimum = [this](const wxRect&, const wxSize&, bool) { return ContentMinimum(); };
+    rules.fitToRoom = [this](int room) { return FitToRoom(room); };
+    placement = std::make_unique<WindowPlacement>(this, std::move(rules));
 
     NameControls();
     ConnectHandlers(true);
@@ -285,20 +279,23 @@ void BuiltFrame::NameControls() {
          rightThresholdSpin, rightVerticalPositionSpin, rightHorizontalPositionSpin, rightSlopeChoice,
          rightSpectrumButton, rightOnOffButton, rightTimeReadout, rightVoltReadout},
     };
+    // Plain words, as a speech synthesiser reads them (the visible texts run
+    // words together). The On/Off buttons are named by the trace's state
+    // (WorkingFrame), which their labels do not say.
     for (const Channel& c : channels) {
         const wxString side = wxString::FromUTF8(c.side) + " ";
-        accessible::SetName(c.verticalSize, side + "VerticalSize");
-        accessible::SetName(c.voltUnit, side + "VerticalSize unit");
-        accessible::SetName(c.timeBase, side + "TimeBase");
-        accessible::SetName(c.timeUnit, side + "TimeBase unit");
-        accessible::SetName(c.threshold, side + "Treshold");
-        accessible::SetName(c.verticalPosition, side + "Vertical Position");
-        accessible::SetName(c.horizontalPosition, side + "Horizontal Position");
-        accessible::SetName(c.slope, side + "Slope");
-        accessible::SetName(c.spectrum, side + "Spectrum");
-        accessible::SetName(c.onOff, side + "On/Off");
-        accessible::SetName(c.timeReadout, side + "time readout (ms)");
-        accessible::SetName(c.voltReadout, side + "voltage readout (mV)");
+        accessible::SetName(c.verticalSize, side + "vertical size");
+        accessible::SetName(c.voltUnit, side + "vertical size unit");
+        accessible::SetName(c.timeBase, side + "time base");
+        accessible::SetName(c.timeUnit, side + "time base unit");
+        accessible::SetName(c.threshold, side + "threshold");
+        accessible::SetName(c.verticalPosition, side + "vertical position");
+        accessible::SetName(c.horizontalPosition, side + "horizontal position");
+        accessible::SetName(c.slope, side + "slope");
+        accessible::SetName(c.spectrum, side + "spectrum");
+        accessible::SetName(c.onOff, side + "trace");
+        accessible::SetName(c.timeReadout, side + "time readout, milliseconds");
+        accessible::SetName(c.voltReadout, side + "voltage readout, millivolts");
     }
     // The panel keeps its toolkit name ("panel"); only the platform's name.
     accessible::SetPlatformName(screenPanel, "Screen");
@@ -316,52 +313,6 @@ wxSize BuiltFrame::ContentMinimum() {
         content.y += row.y;
     }
     return content;
-}
-
-void BuiltFrame::HoldContentMinimum() {
-    const wxSize content = ContentMinimum();
-    // Where the toolkit beneath wx can hold it (GTK 3), the content minimum
-    // with the decorations it measures itself.
-    const bool heldNatively = native::HoldClientMinimum(this, content);
-    const wxSize client = GetClientSize();
-    // Iconised, the client area is empty and says nothing about decorations.
-    if (IsIconized() || client.x <= 0 || client.y <= 0) return;
-    // The toolkit's own limit, for sizes set through it: everything around
-    // the client area as it stands (the menu bar, and the window manager's
-    // frame where the toolkit knows it).
-    const wxSize decorations = GetSize() - client;
-    const wxSize needed(std::max(kLeastWidth, content.x + decorations.x),
-                        std::max(kLeastHeight, content.y + decorations.y));
-    if (needed != GetMinSize()) SetSizeHints(needed, wxDefaultSize);
-    // Grown here before the window is first shown, so it is centred at its
-    // real size. Once shown, GTK grows it to the request by itself (and
-    // there, with client-side decorations on X11, a size set through the
-    // toolkit leaves the decorations out, so setting it would overshoot).
-    const bool mayGrow = !(heldNatively && IsShown());
-    const wxSize current = GetSize();
-    if (mayGrow && (needed.x > current.x || needed.y > current.y))
-        SetSize(wxSize(std::max(needed.x, current.x), std::max(needed.y, current.y)));
-}
-
-void BuiltFrame::OnFrameSize(wxSizeEvent& event) {
-    event.Skip();  // the toolkit lays the sizers out
-    // Decorations are known only once the window is on the screen, and they
-    // change when it is shown, (un)maximised or decorated anew: each of
-    // these comes with a size event, as does a move to another display
-    // (whose work area may differ) under most window managers.
-    FitToWorkArea();
-    HoldContentMinimum();
-}
-
-void BuiltFrame::OnFrameShow(wxShowEvent& event) {
-    event.Skip();
-    // A title bar drawn inside the window exists only once it is on the
-    // screen, and showing need not change the window's size (no size event).
-    if (event.IsShown())
-        CallAfter([this] {
-            FitToWorkArea();
-            HoldContentMinimum();
-        });
 }
 
 void BuiltFrame::SetSpacing(bool dense) {
@@ -411,48 +362,9 @@ bool BuiltFrame::FitToRoom(int room) {
     return changed;
 }
 
-wxRect BuiltFrame::VisibleRect() { return wxRect(GetPosition(), VisibleSize(this)); }
-
-bool BuiltFrame::FitToWorkArea() {
-    if (IsIconized() || IsFullScreen()) return false;
-    const wxSize client = GetClientSize();
-    if (client.x <= 0 || client.y <= 0) return false;
-    const wxRect area = WorkArea(this);
-    // Above and below the client area: the menu bar, the window manager's
-    // title bar once it is known, or GTK's own one.
-    const int around = VisibleRect().height - client.y;
-    if (area == fittedArea && around == fittedAround) return false;
-    fittedArea = area;
-    fittedAround = around;
-    const bool changed = FitToRoom(area.height - around);
-    if (changed) HoldContentMinimum();
-    // A shown window's size set from within its size event would be lost.
-    if (IsShown())
-        CallAfter([this] { KeepWithin(fittedArea); });
-    else
-        KeepWithin(area);
-    return changed;
-}
-
-void BuiltFrame::KeepWithin(const wxRect& area) {
-    if (IsMaximized() || IsIconized() || IsFullScreen()) return;  // the window manager's choice
-    const wxRect outer = VisibleRect();
-    // Smaller than the work area, where the layout allows it.
-    const wxSize fitting(std::min(outer.width, area.width), std::min(outer.height, area.height));
-    if (fitting != outer.GetSize()) SetClientSize(GetClientSize() - (outer.GetSize() - fitting));
-    // Inside it, where the window places itself (not on Wayland: there the
-    // compositor does, and the position reads 0, 0).
-    wxRect placed(outer.GetPosition(), fitting);
-    placed.x = std::max(area.x, std::min(placed.x, area.GetRight() + 1 - placed.width));
-    placed.y = std::max(area.y, std::min(placed.y, area.GetBottom() + 1 - placed.height));
-    if (placed.GetPosition() != outer.GetPosition()) Move(placed.GetPosition());
-}
-
 BuiltFrame::~BuiltFrame() {
     // The child windows still exist here: the toolkit destroys them only in
     // the base class destructor.
-    Unbind(wxEVT_SIZE, &BuiltFrame::OnFrameSize, this);
-    Unbind(wxEVT_SHOW, &BuiltFrame::OnFrameShow, this);
     ConnectHandlers(false);
 }
 

@@ -18,6 +18,10 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
+#include <memory>
+
+#include "drawing/WindowPlacement.h"
+
 class BuiltFrame : public wxFrame {
 public:
     // Left channel block.
@@ -96,8 +100,8 @@ public:
     // one (5 px spacing, a screen of FullScreenHeight()); where not, it
     // yields in the order a user would choose: denser spacing first, then
     // the screen's height, never below LeastScreenHeight(). Returns whether
-    // anything changed. FitToWorkArea() calls it with the room that the
-    // window's display leaves.
+    // anything changed. The window's placement calls it with the room that
+    // the window's display leaves.
     bool FitToRoom(int room);
 
     // Event handlers, in connection order. The defaults only call Skip() so
@@ -138,26 +142,10 @@ private:
     wxGridBagSizer* readoutGrid;
     wxSizerItem* screenItem;
 
-    // The work area and the height around the client area that the layout
-    // was last fitted to.
-    wxRect fittedArea;
-    int fittedAround = -1;
-
     // Spacing around each control and the screen: the full layout's, or the
     // denser one of a display with too little room.
     void SetSpacing(bool dense);
     void SetScreenHeight(int height);
-
-    // Fits the layout to the work area of the window's display (FitToRoom),
-    // once for each work area and decoration height, then keeps the window
-    // within that area. Returns whether it changed the layout.
-    bool FitToWorkArea();
-    // Shrinks the window to `area` where it is larger, and moves it inside
-    // where it lies partly outside (a maximised window is left alone).
-    void KeepWithin(const wxRect& area);
-    // The window's outer rectangle as the user sees it: with the title bar,
-    // without shadows.
-    wxRect VisibleRect();
 
     // The smallest size ever allowed, whatever the content.
     static constexpr int kLeastWidth = 800;
@@ -166,16 +154,10 @@ private:
     // The client area the three rows need at their minimum.
     wxSize ContentMinimum();
 
-    // Makes the minimum size what the content needs plus what the
-    // decorations take, measured on the window as it is now (never a
-    // constant: they differ between window managers, client-side
-    // decorations, themes and fonts), and enlarges the frame (never shrinks
-    // it) to that minimum. So no size the user or the window manager
-    // chooses squeezes the screen panel below 450 px or cuts off a control
-    // or the readout row.
-    void HoldContentMinimum();
-    void OnFrameSize(wxSizeEvent& event);
-    void OnFrameShow(wxShowEvent& event);
+    // Keeps the window on its display's work area and its minimum size at
+    // what the content needs (drawing/WindowPlacement.h); made last in the
+    // constructor, once the layout exists.
+    std::unique_ptr<WindowPlacement> placement;
 
     // Gives every control its accessible name (drawing/AccessibleName.h).
     void NameControls();

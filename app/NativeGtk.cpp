@@ -6,33 +6,9 @@
 #error "compiled for wxGTK 3 only (app/CMakeLists.txt)"
 #endif
 
-#include <wx/menu.h>
 #include <wx/msgdlg.h>
 
 #include <gtk/gtk.h>
-
-bool native::HoldClientMinimum(wxFrame* frame, const wxSize& content) {
-    // GTK keeps a window at least as large as its widgets need and tells
-    // the window manager or compositor that size as the window's minimum.
-    // Asked of the box that holds the menu bar and the client area (the
-    // window's one child; the client area itself is the toolkit's and
-    // ignores such requests), it adds the title bar and the shadows it draws
-    // with client-side decorations, in the units of the hint (on Wayland it
-    // then leaves the shadows out of it): the decorations are measured by
-    // GTK itself, whoever draws them, and the window grows to the request by
-    // itself.
-    GtkWidget* window = frame->GetHandle();
-    GtkWidget* box = window != nullptr && GTK_IS_BIN(window) ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
-    if (box == nullptr) return false;
-    int menuHeight = 0;
-    if (wxMenuBar* bar = frame->GetMenuBar())
-        if (GtkWidget* menu = bar->GetHandle()) gtk_widget_get_preferred_height(menu, &menuHeight, nullptr);
-    int requestedWidth = 0, requestedHeight = 0;
-    gtk_widget_get_size_request(box, &requestedWidth, &requestedHeight);
-    if (requestedWidth != content.x || requestedHeight != content.y + menuHeight)
-        gtk_widget_set_size_request(box, content.x, content.y + menuHeight);
-    return true;
-}
 
 namespace {
 

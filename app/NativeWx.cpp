@@ -3,8 +3,6 @@
 
 #include <wx/msgdlg.h>
 
-bool native::HoldClientMinimum(wxFrame*, const wxSize&) { return false; }
-
 void native::ShowMessage(const wxString& text, const wxString& caption) {
     wxMessageBox(text, caption, wxOK | wxCENTRE);
 }

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <iomanip>
 #include <sstream>
+#include <utility>
 
 #include "app/Native.h"
 #include "acquisition/AcquisitionController.h"
 #include "acquisition/ChannelPlot.h"
 #include "acquisition/EngineReady.h"
+#include "drawing/AccessibleName.h"
 #include "drawing/WindowScale.h"
 #include "generators/ApplySavedChoice.h"
 #include "generators/SignalSourceFormLogic.h"
@@ -65,6 +67,13 @@ double SelectedValue(wxChoice* list, wxChoice* unitChoice) {
     return value;
 }
 
+// The button's name says whether the trace is shown ("Left trace, on"): its
+// label names the action, which a screen reader's user cannot tell from.
+void NameTraceButton(wxButton* button, bool shown) {
+    const wxString side = button->GetName().BeforeFirst(',');
+    accessible::SetName(button, side + (shown ? ", on" : ", off"));
+}
+
 void ToggleTrace(ChannelPlot* plot, wxButton* button) {
     if (plot->enabled.load()) {
         plot->enabled = false;
@@ -73,6 +82,7 @@ void ToggleTrace(ChannelPlot* plot, wxButton* button) {
         plot->enabled = true;
         button->SetLabel("Off");
     }
+    NameTraceButton(button, plot->enabled.load());
 }
 }  // namespace
 
@@ -118,6 +128,9 @@ WorkingFrame::WorkingFrame()
         native::ShowMessage(kStartFailureText, "Message");
     }
 
+    NameTraceButton(leftOnOffButton, leftPlot->enabled.load());
+    NameTraceButton(rightOnOffButton, rightPlot->enabled.load());
+
     spectrumPair = std::make_unique<SpectrumPair>();
     rightPlot->ShareWorkCanvas(*leftPlot);
     leftPlot->requestRepaint = [this] { RequestRepaint(); };
@@ -126,8 +139,8 @@ WorkingFrame::WorkingFrame()
     controller->Start();
     // The signal source dialog is made when the menu item is first chosen
     // (OnSignalSourceMenu). Its radio buttons make GTK's theme load its SVG
-    // images, which brings in librsvg with its dependencies: about 8 MiB
-    // resident for a dialog many sessions never open.
+    // images, which brings in librsvg with its dependencies: resident memory
+    // (docs/performance.md) for a dialog many sessions never open.
 
     // A focused On/Off button activated from the keyboard (space, enter)
     // sends a click; the mouse never does, as its press is consumed.
@@ -173,19 +186,16 @@ void WorkingFrame::RequestRepaint() {
         repaintPending = false;
         // Only where the pictures changed since the last request: the
         // toolkit's part of a repaint, most of the GUI thread's work, shrinks
-        // with the area.
+        // with the area. The box is in device pixels at the canvases' scale:
+        // both are read under one lock, so a rescale cannot come between.
         PixelBox box;
-        {
-            std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
-            box = leftPlot->refreshBox;
-            leftPlot->refreshBox = PixelBox{};
-        }
-        if (box.Empty()) return;
         PixelScale scale;
         {
             std::lock_guard<std::mutex> lock(leftPlot->canvasLock);
+            box = std::exchange(leftPlot->refreshBox, PixelBox{});
             scale = leftPlot->scale;
         }
+        if (box.Empty()) return;
         screenPanel->RefreshRect(windowscale::WindowRect(box, windowscale::DevicePerUnit(*screenPanel, scale)), false);
     });
 }

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "app/BuiltFrame.h"
-#include "drawing/SurfaceBitmap.h"
+#include "drawing/PixelPainter.h"
 
 class AcquisitionController;
 class ChannelPlot;
@@ -110,5 +110,5 @@ private:
     std::thread stopper;        // runs StopWorkers() from the close request on
     std::future<void> stopped;  // ready when the stopper's StopWorkers() returned
     wxTimer exitTimer;
-    SurfaceBitmap screen;  // the view canvas as last painted
+    PixelPainter screen;  // the view canvas as last painted
 };

@@ -31,6 +31,14 @@ public:
     virtual int size() = 0;
     virtual double operator[](int index) = 0;
     virtual void Destroy() = 0;
+    // Values [first, first + count) into `out`, as operator[] gives them; the
+    // caller asks only for values within [0, size()). The default reads them
+    // through operator[], a virtual call per value, so every block serves it;
+    // a block that holds its values in memory overrides it with one copy.
+    // Declared after the three above, whose order the engine library shares.
+    virtual void CopyRange(int first, int count, double* out) {
+        for (int k = 0; k < count; ++k) out[k] = (*this)[first + k];
+    }
 
 protected:
     ~IDataResponse() = default;

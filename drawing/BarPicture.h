@@ -1,8 +1,8 @@
 // A picture of bars standing on its bottom edge, green on black, kept as the
 // top row of each device column instead of as pixels. A spectrum's bars are
-// all such a picture is, and as pixels one tall bar touches every row: at
-// 200 % a maximised window's picture is 6 MiB resident per copy, where its
-// tops are 13 kB.
+// all such a picture is, and as pixels one tall bar touches every row, so
+// every page of the picture's memory; its tops are one int per column
+// (docs/performance.md has what that saves).
 //
 // Not thread-safe: its owner's lock guards it.
 #pragma once
@@ -31,8 +31,8 @@ public:
     // `stride` bytes: kOn where a bar covers the pixel, kOff elsewhere;
     // Width() bytes of each row are written, rows outside the picture black.
     // A row is the one above it plus the bars that start on it, so after the
-    // first row of a call each costs a copy (a paint at 60 pictures a second
-    // makes whole pictures of rows).
+    // first row of a call each costs a copy (a paint that cannot draw the
+    // bars as rectangles makes whole pictures of rows).
     void Rows(int first, int count, std::uint8_t* out, std::size_t stride);
     // The picture as pixels: `surface` takes its size and its pixels.
     void DrawOn(PixelSurface& surface) const;

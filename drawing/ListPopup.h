@@ -2,14 +2,11 @@
 // entry over the control, so a control near the screen's bottom edge (a
 // maximised spectrum window's) opens a blank sliver whose entries only the
 // arrow keys reveal. Here the list opens below the control, or above it
-// where there is no room below: always whole. GUI thread only.
+// where there is no room below: always whole. Defined per port:
+// ListPopupGtk.cpp for wxGTK 3, ListPopupWx.cpp (the other ports' lists
+// already open whole) for the rest. GUI thread only.
 #pragma once
 
 #include <wx/choice.h>
 
-#ifdef __WXGTK3__
 void OpenListWhole(wxChoice* choice);
-#else
-// The other platforms' lists already open whole.
-inline void OpenListWhole(wxChoice*) {}
-#endif

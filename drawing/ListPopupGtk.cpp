@@ -1,4 +1,9 @@
+// GTK 3 (see ListPopup.h).
 #include "drawing/ListPopup.h"
+
+#ifndef __WXGTK3__
+#error "compiled for wxGTK 3 only (drawing/CMakeLists.txt)"
+#endif
 
 #include <gtk/gtk.h>
 

@@ -1,6 +1,6 @@
 // A plain off-screen surface that worker threads draw on. wx device contexts
 // must stay on the GUI thread (and antialias on GTK), so frames are composed
-// here and painted by the GUI thread (drawing/SurfaceBitmap.h).
+// here and painted by the GUI thread (drawing/PixelPainter.h).
 //
 // Every picture of the program is green on black, so a pixel is one byte:
 // kOff (black) or kOn (green). kOn is 0xFF so that the bytes serve as they

@@ -3,6 +3,8 @@
 #include <wx/gbsizer.h>
 
 #include "drawing/AccessibleName.h"
+#include "drawing/ListPopup.h"
+#include "drawing/WindowGeometry.h"
 #include "drawing/TextRoom.h"
 
 #include <algorithm>
@@ -25,7 +27,7 @@ const wxSize kListSize(110, -1);
 }  // namespace
 
 SignalSourceForm::SignalSourceForm(wxWindow* parent, const wxString& title, const wxSize& size)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, size, wxDEFAULT_DIALOG_STYLE) {
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, size, wxDEFAULT_DIALOG_STYLE), designedClient(size) {
     SetSizeHints(wxDefaultSize, wxDefaultSize);
 
     wxGridBagSizer* mainSizer = MakeGridBagSizer();
@@ -79,9 +81,12 @@ SignalSourceForm::SignalSourceForm(wxWindow* parent, const wxString& title, cons
     mainSizer->Add(parameterSizer, wxGBPosition(2, 0), kOneCell, wxEXPAND, 5);
 
     SetSizer(mainSizer);
+    // The dialog opens over the main window, on a laptop's short screen
+    // near its bottom edge.
+    for (wxChoice* list : {signalTypeChoice, amplitudeChoice, frequencyChoice}) OpenListWhole(list);
     KeepTextsWhole();
     NameLists();
-    Centre(wxBOTH);
+    geometry::CentreOnParent(this);
 
     // Dynamic connections, so the derived class's overrides receive the events.
     Bind(wxEVT_ACTIVATE, &SignalSourceForm::OnDialogActivate, this);
@@ -98,12 +103,11 @@ SignalSourceForm::SignalSourceForm(wxWindow* parent, const wxString& title, cons
 void SignalSourceForm::KeepTextsWhole() {
     for (wxChoice* list : {signalTypeChoice, amplitudeChoice, frequencyChoice})
         textroom::KeepTextWhole(list, FromDIP(kListSize));
-    // The dialog keeps its size unless its content needs more (it has no
-    // resize border: the user cannot make room).
+    // The dialog's size is that of its content area, whoever draws the
+    // title bar over it, and larger only where the content needs more (it
+    // has no resize border: the user cannot make room).
     const wxSize needed = GetSizer()->GetMinSize();
-    const wxSize client = GetClientSize();
-    if (needed.x > client.x || needed.y > client.y)
-        SetClientSize(wxSize(std::max(needed.x, client.x), std::max(needed.y, client.y)));
+    geometry::SetClientSize(this, wxSize(std::max(needed.x, designedClient.x), std::max(needed.y, designedClient.y)));
     Layout();
 }
 

@@ -44,4 +44,8 @@ protected:
     virtual void OnFrequencyChoice(wxCommandEvent& event) { event.Skip(); }
     virtual void OnAmplitudeChoice(wxCommandEvent& event) { event.Skip(); }
     virtual void OnSignalTypeChoice(wxCommandEvent& event) { event.Skip(); }
+
+private:
+    // The content area the dialog is laid out for (logical pixels).
+    wxSize designedClient;
 };

@@ -85,6 +85,9 @@ public:
     // All size() values, oldest first, into `out` (as operator[] gives them,
     // without a call per value).
     void CopyValues(float* out) const;
+    // The held values of [first, first + count), widened as operator[] does,
+    // in one pass; a range beyond the held values is cut to them.
+    void CopyRange(int first, int count, double* out) override;
     // Empties the buffer; the object stays usable. For a buffer its user
     // created and owns (a generator's store).
     void Clear();

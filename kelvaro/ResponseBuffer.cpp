@@ -135,6 +135,18 @@ void ResponseBuffer::CopyValues(float* out) const {
     std::copy(d, d + (r.count - first), out + first);
 }
 
+void ResponseBuffer::CopyRange(int first, int count, double* out) {
+    const Impl& r = *impl;
+    first = std::clamp(first, 0, r.count);
+    count = std::clamp(count, 0, r.count - first);
+    const float* d = impl->Data();
+    int at = r.start + first;
+    if (at >= r.capacity) at -= r.capacity;
+    const int head = std::min(count, r.capacity - at);
+    std::copy(d + at, d + at + head, out);
+    std::copy(d, d + (count - head), out + head);
+}
+
 void ResponseBuffer::Clear() {
     impl->start = 0;
     impl->count = 0;

@@ -5,6 +5,7 @@
 
 #include "drawing/AccessibleName.h"
 #include "drawing/ListPopup.h"
+#include "drawing/PicturePanel.h"
 #include "drawing/TextRoom.h"
 
 GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
@@ -14,7 +15,9 @@ GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
 
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
 
-    canvasPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    // Takes no keyboard focus: a click freezes the picture, the keyboard has
+    // nothing to do there.
+    canvasPanel = new PicturePanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     mainSizer->Add(canvasPanel, 1, wxEXPAND | wxALL, 5);
 
     auto* controlSizer = new wxGridBagSizer(0, 0);
@@ -83,10 +86,11 @@ GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
 
 void GeneratedFrame::NameControls(const wxString& side) {
     accessible::SetName(canvasPanel, side + " spectrum picture");
-    accessible::SetName(readoutText, side + " frequency readout (Hz)");
+    accessible::SetName(readoutText, side + " frequency readout, hertz");
     accessible::SetName(modeChoice, side + " spectrum mode");
-    accessible::SetName(scalingChoice, side + " Scaling factor");
-    accessible::SetName(maxFrequencyChoice, side + " MaxFrequency");
+    accessible::SetName(scalingChoice, side + " scaling factor");
+    accessible::SetName(maxFrequencyChoice, side + " maximum frequency");
+
 }
 
 GeneratedFrame::~GeneratedFrame() {

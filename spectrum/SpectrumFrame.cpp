@@ -3,29 +3,46 @@
 #include <wx/bitmap.h>
 #include <wx/display.h>
 #include <wx/image.h>
+#include <wx/sizer.h>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "contracts/ThreadName.h"
+#include "drawing/WindowGeometry.h"
 #include "drawing/WindowScale.h"
 
 SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
     : GeneratedFrame(wxT("Frequnecy Display"), wxWindow::FromDIP(wxSize(713, 406), nullptr)),
       provider(initialProvider),
       running(false) {
-    // Opens maximised and cannot be made smaller than the display's work area
-    // (the maximised size); this replaces the layout's 600 x 400 minimum.
-    const wxRect workArea = wxDisplay(this).GetClientArea();  // primary display while hidden
-    SetMinSize(workArea.GetSize());
-    // Start at that size too: GTK lays a window out at its initial size before
-    // it is maximised, and the canvases keep the panel's size at its first
-    // size event for good.
-    SetSize(workArea);
+    // Opens maximised and, once shown, cannot be made smaller than its
+    // maximised size: the work area of its display, title bar and borders
+    // counted, whoever draws them. Before it is shown its decorations are
+    // unknown and the layout's minimum holds, so it never asks the window
+    // manager for more than the work area.
+    WindowPlacement::Rules rules;
+    rules.least = FromDIP(wxSize(600, 400));
+    rules.contentMinimum = [this](const wxRect& area, const wxSize& around, bool shown) {
+        const wxSize layout = GetSizer()->GetMinSize();
+        if (!shown) return layout;
+        // Above 100 % the decorations are whole device pixels, an odd number
+        // of which counts as the lower whole number of logical ones.
+        const int slack = GetContentScaleFactor() > 1.0 ? 1 : 0;
+        return wxSize(std::max(layout.x, area.width - around.x - slack),
+                      std::max(layout.y, area.height - around.y - slack));
+    };
+    placement = std::make_unique<WindowPlacement>(this, std::move(rules));
+    // Where nothing maximises it (no window manager), it still covers the
+    // work area; a window manager's title bar, once known, makes the
+    // placement shrink it to fit.
+    SetSize(geometry::WorkArea(this));
     Maximize(true);
 
     // The theme's background without the erase step, which would build a
@@ -143,20 +160,16 @@ void SpectrumFrame::RequestRepaint() {
     CallAfter([this] {
         repaintPending.store(false);
         if (waitsForRepaint.load()) Wake();
-        std::vector<PixelBox> boxes;
+        PixelBox box;
         double devicePerUnit = 1.0;
         {
             std::lock_guard<std::mutex> lock(view.canvasLock);
-            boxes = view.TakeBoxesToRepaint();
+            box = view.TakeBoxToRepaint();
             devicePerUnit = windowscale::DevicePerUnit(*canvasPanel, view.pixelScale);
         }
-        // Only what changed: the bars that moved in "FFT", the band at the
-        // bottom in "time/Freq". One rectangle around them: the paint draws
-        // the box around its update region anyway, and GTK's region
-        // bookkeeping for one rectangle per strip cost more than it saved.
-        PixelBox around;
-        for (const PixelBox& box : boxes) around.Add(box);
-        if (!around.Empty()) RepaintBox(around, devicePerUnit);
+        // Only the rectangle around what changed: the bars that moved in
+        // "FFT", the band at the bottom in "time/Freq".
+        if (!box.Empty()) RepaintBox(box, devicePerUnit);
     });
 }
 
@@ -185,39 +198,51 @@ void SpectrumFrame::OnCanvasMotion(wxMouseEvent&) {
 void SpectrumFrame::OnCanvasPaint(wxPaintEvent&) {
     // A panel whose size did not change since construction gets no size
     // event when shown; then its first paint builds the canvases.
-    BuildCanvasesOnce();
+    FitCanvases();
     // Shown at another scale than the canvases' (moved to another monitor,
     // the desktop's setting changed): drawn again at the display's.
     if (view.Rescale(windowscale::DrawingScale(*canvasPanel))) canvasPanel->Refresh(false);
     PixelScale scale;
+    bool bars = false;
     {
         std::lock_guard<std::mutex> lock(view.canvasLock);
         scale = view.pixelScale;
-        if (view.ShowsBars()) {
-            // The bars' tops are copied whole (a few kB); the boxes only
-            // matter to a copy of pixels.
-            picture.Update(view.bars, view.pictureNumber);
-            view.TakeBoxesToCopy();
+        bars = view.ShowsBars();
+        if (bars) {
+            // The bars' tops are copied whole (one int per device column).
+            pixelPicture.Release();
+            barPicture.Update(view.bars, view.pictureNumber);
         } else if (view.deviceWidth > 0 && view.deviceHeight > 0) {
-            picture.Update(view.displayCanvas, view.deviceWidth, view.deviceHeight, view.pictureNumber,
-                           view.TakeBoxesToCopy());
+            // After the bars the released copy is taken whole; otherwise only
+            // the rows that changed since the last paint.
+            barPicture.Release();
+            const PixelBox changed = view.TakeBoxToCopy();
+            pixelPicture.Update(view.displayCanvas, view.deviceWidth, view.deviceHeight, view.pictureNumber,
+                                changed.y0, changed.y1);
         }
     }
-    picture.PaintWindow(*canvasPanel, windowscale::DevicePerUnit(*canvasPanel, scale));
+    const double devicePerUnit = windowscale::DevicePerUnit(*canvasPanel, scale);
+    if (bars) {
+        barPicture.PaintWindow(*canvasPanel, devicePerUnit);
+    } else {
+        pixelPicture.PaintWindow(*canvasPanel, devicePerUnit);
+    }
 }
 
 void SpectrumFrame::OnCanvasSize(wxSizeEvent&) {
-    // The canvases take the panel's size once, at its first size event while
-    // the window is shown; size events of the hidden window (layout at
-    // construction) and later sizes change nothing.
-    if (IsShown()) BuildCanvasesOnce();
+    // Size events of the hidden window (layout at construction) change
+    // nothing; once shown, the canvases follow the panel the user sees.
+    if (IsShown()) FitCanvases();
 }
 
-void SpectrumFrame::BuildCanvasesOnce() {
-    if (view.CanvasesBuilt()) return;
+void SpectrumFrame::FitCanvases() {
     const wxSize size = windowscale::LogicalSize(*canvasPanel);
     if (size.x <= 0 || size.y <= 0) return;
-    view.BuildCanvases(size.x, size.y, windowscale::DrawingScale(*canvasPanel));
+    if (!view.CanvasesBuilt()) {
+        view.BuildCanvases(size.x, size.y, windowscale::DrawingScale(*canvasPanel));
+    } else if (view.Resize(size.x, size.y)) {
+        canvasPanel->Refresh(false);
+    }
 }
 
 void SpectrumFrame::OnModeChoice(wxCommandEvent&) {

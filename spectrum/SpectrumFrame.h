@@ -10,10 +10,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
-#include "drawing/SurfaceBitmap.h"
+#include "drawing/BarPainter.h"
+#include "drawing/PixelPainter.h"
+#include "drawing/WindowPlacement.h"
 
 #include "contracts/DataContracts.h"
 #include "spectrum/GeneratedFrame.h"
@@ -64,9 +67,9 @@ private:
     // GUI thread: asks for a repaint of `box`, in the canvases' (device)
     // pixels, `devicePerUnit` of them per unit of the panel's coordinates.
     void RepaintBox(const PixelBox& box, double devicePerUnit);
-    // GUI thread: builds the canvases at the panel's current size unless
-    // they exist already.
-    void BuildCanvasesOnce();
+    // GUI thread: builds the canvases at the panel's current size, or
+    // resizes them to it.
+    void FitCanvases();
 
     std::thread worker;
     std::atomic<bool> stopRequested{false};
@@ -74,5 +77,9 @@ private:
     std::atomic<bool> waitsForRepaint{false};  // the worker waits for repaintPending to clear
     std::mutex wakeMutex;
     std::condition_variable wake;  // running, stopRequested or repaintPending changed
-    SurfaceBitmap picture;         // the picture (bars or display canvas) as last painted
+    // The picture as last painted: the "FFT" bars, or the display canvas;
+    // the one not shown holds no copy.
+    BarPainter barPicture;
+    PixelPainter pixelPicture;
+    std::unique_ptr<WindowPlacement> placement;  // on the work area, at least its size once shown
 };

@@ -1,14 +1,12 @@
 #include "spectrum/SpectrumPair.h"
 
-#include "kelvaro/Kelvaro.h"
-
 namespace {
 constexpr double kSampleRate = 96000.0;  // samples per second, engine and generators
 }  // namespace
 
 SpectrumPair::SpectrumPair()
-    : leftAudio(std::make_unique<AudioSingleChannelDataProvider>(&GetSpectrumLeftSamples)),
-      rightAudio(std::make_unique<AudioSingleChannelDataProvider>(&GetSpectrumRightSamples)),
+    : leftAudio(std::make_unique<AudioSingleChannelDataProvider>(Channel::Left)),
+      rightAudio(std::make_unique<AudioSingleChannelDataProvider>(Channel::Right)),
       leftSine(std::make_unique<SinusoidalSignalGenerator>()),
       rightSine(std::make_unique<SinusoidalSignalGenerator>()),
       leftNoise(std::make_unique<GaussianNoiseGenerator>()),

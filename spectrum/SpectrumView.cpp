@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "contracts/BlockPtr.h"
-#include "kelvaro/Kelvaro.h"
 #include "spectrum/FourierTransform.h"
 #include "spectrum/RealSpectrum.h"
 
@@ -67,9 +67,8 @@ void SpectrumView::SizeCanvases() {
     displayCanvas.Resize(deviceWidth, deviceHeight);
     displayCanvas.Clear();
 
-    toCopy.Reset(deviceWidth, deviceHeight);
-    toRepaint.Reset(deviceWidth, deviceHeight);
-    stepChanges.Reset(deviceWidth, deviceHeight);
+    toCopy = PixelBox{};
+    toRepaint = PixelBox{};
     ForgetBars();
 }
 
@@ -81,7 +80,33 @@ bool SpectrumView::Rescale(PixelScale scale) {
     pixelScale = wanted;
     SizeCanvases();
     if (!fftMode.load()) RedrawHistory();
-    ++pictureNumber;  // all of it
+    Published(PixelBox{0, 0, deviceWidth, deviceHeight});
+    return true;
+}
+
+bool SpectrumView::Resize(int width, int height) {
+    if (canvasPending.load()) return false;
+    std::lock_guard<std::mutex> lock(canvasLock);
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (width == canvasWidth && height == canvasHeight) return false;
+    // The newest estimates, oldest first, as many as the new width shows.
+    std::vector<double> newest;
+    newest.reserve(history.size());
+    for (std::size_t k = 0; k < history.size(); ++k)
+        newest.push_back(history[(static_cast<std::size_t>(historyIndex) + k) % history.size()]);
+    if (newest.size() > static_cast<std::size_t>(width))
+        newest.erase(newest.begin(), newest.end() - width);
+    canvasWidth = width;
+    canvasHeight = height;
+    SizeCanvases();
+    PrepareColumns();
+    // Right aligned: the next estimate goes into column 0 of the ring, the
+    // one the picture shows just left of the oldest kept.
+    std::copy(newest.begin(), newest.end(), history.end() - static_cast<std::ptrdiff_t>(newest.size()));
+    historyIndex = 0;
+    if (!fftMode.load() && canvasWidth > 0) RedrawHistory();
+    Published(PixelBox{0, 0, deviceWidth, deviceHeight});
     return true;
 }
 
@@ -108,10 +133,15 @@ void SpectrumView::PrepareColumns() {
     }
 }
 
-int SpectrumView::FetchBlock(ISingleChannelDataProvider* provider) {
-    // canvasWidth and canvasHeight are written once, before canvasPending is
-    // cleared, so reading them after that flag needs no lock.
-    if (canvasPending.load() || canvasWidth == 0 || provider == nullptr) {
+int SpectrumView::FetchBlock(ISingleChannelDataProvider* provider, int& columns) {
+    if (canvasPending.load() || provider == nullptr) {
+        return -1;
+    }
+    {
+        std::lock_guard<std::mutex> lock(canvasLock);
+        columns = canvasWidth;
+    }
+    if (columns == 0) {
         return -1;
     }
     const BlockPtr block(provider->GetSamples(blockLength));
@@ -121,17 +151,9 @@ int SpectrumView::FetchBlock(ISingleChannelDataProvider* provider) {
     // A block is meant to hold blockLength values; a shorter one is read only
     // as far as it goes and the rest of `samples` is zero.
     const int count = std::clamp(block->size(), 0, blockLength);
-    // The engine's and the generators' blocks hold floats: copied in one go
-    // (a virtual call per value was a third of a step).
-    if (auto* buffer = dynamic_cast<ResponseBuffer*>(block.get())) {
-        blockValues.resize(static_cast<std::size_t>(std::max(buffer->size(), 0)));
-        buffer->CopyValues(blockValues.data());
-        std::copy(blockValues.begin(), blockValues.begin() + count, samples.begin());
-    } else {
-        for (int k = 0; k < count; ++k) {
-            samples[static_cast<std::size_t>(k)] = (*block)[k];
-        }
-    }
+    // One call for the whole block: blocks that hold their values in memory
+    // (the engine's, the generators') copy them without a call per value.
+    block->CopyRange(0, count, samples.data());
     std::fill(samples.begin() + count, samples.end(), 0.0);
     return count;
 }
@@ -141,7 +163,8 @@ bool SpectrumView::Step(ISingleChannelDataProvider* provider) {
 }
 
 bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider) {
-    if (FetchBlock(provider) < 0) {
+    int columns = 0;
+    if (FetchBlock(provider, columns) < 0) {
         return false;
     }
 
@@ -151,7 +174,7 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider) {
     // written over the start of `samples`. Bins beyond the canvas would only
     // be clipped away, so they are not computed at all.
     const int bins = blockLength / 4;
-    const int visibleBins = std::min(bins, canvasWidth);
+    const int visibleBins = std::min(bins, columns);
     const std::size_t length = static_cast<std::size_t>(blockLength);
     const std::size_t visible = static_cast<std::size_t>(visibleBins);
     // A block equal bit for bit to the last one (a generator's sine whose
@@ -172,9 +195,10 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider) {
     if (!fftMode.load()) {
         return false;  // "time/Freq" was chosen while this step fetched
     }
-    UpdateBars(visibleBins, barScale, stepChanges);
-    // A picture equal to the last one is not a new picture.
-    if (!stepChanges.Empty()) Published(stepChanges);
+    // A picture equal to the last one is not a new picture. The bars are
+    // copied whole for painting: only the repaint needs to know where.
+    const PixelBox changed = UpdateBars(visibleBins, barScale);
+    if (!changed.Empty()) Counted(changed);
     return true;
 }
 
@@ -184,13 +208,14 @@ bool SpectrumView::DrawSpectrum(ISingleChannelDataProvider* provider) {
 // resolved to device rows, lies at y * factor + weight (at scale 1 the
 // products with the factor are exact). Only columns whose top moved count as
 // changed; the picture is the bars drawn whole.
-void SpectrumView::UpdateBars(int bins, double barScale, ChangedArea& changes) {
+PixelBox SpectrumView::UpdateBars(int bins, double barScale) {
+    PixelBox changes;
     const std::size_t columns = static_cast<std::size_t>(canvasWidth);
     if (barTop.size() != columns) {
         // The bars replace whatever displayCanvas showed.
         barTop.assign(columns, deviceHeight);
         bars.Reset(deviceWidth, deviceHeight);
-        changes.AddAll();
+        changes = PixelBox{0, 0, deviceWidth, deviceHeight};
     }
     const double factor = pixelScale.factor;
     const int weight = pixelScale.Weight();
@@ -212,7 +237,7 @@ void SpectrumView::UpdateBars(int bins, double barScale, ChangedArea& changes) {
         old = top;
         moved = true;
     }
-    if (!moved) return;
+    if (!moved) return changes;
     // Device columns from the logical ones; where neighbours overlap (a
     // factor that is not whole) a device column shows the taller bar.
     for (int x = 0; x < deviceWidth; ++x) bars.SetTop(x, deviceHeight);
@@ -222,6 +247,7 @@ void SpectrumView::UpdateBars(int bins, double barScale, ChangedArea& changes) {
         const int at = pixelScale.ToDevice(x);
         for (int c = at; c < at + weight; ++c) bars.SetTop(c, std::min(top, bars.Top(c)));
     }
+    return changes;
 }
 
 void SpectrumView::DrawPicture(PixelSurface& out) const {
@@ -237,7 +263,8 @@ void SpectrumView::DrawPicture(PixelSurface& out) const {
 void SpectrumView::ForgetBars() { barTop.clear(); }
 
 bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider) {
-    const int count = FetchBlock(provider);
+    int columns = 0;
+    const int count = FetchBlock(provider, columns);
     if (count < 0) {
         return false;
     }
@@ -268,6 +295,9 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider) {
     if (fftMode.load()) {
         return false;  // "FFT" was chosen while this step fetched
     }
+    if (canvasWidth == 0) {
+        return false;  // resized to nothing while this step counted
+    }
     ForgetBars();
     const float frequency = static_cast<float>(static_cast<double>(cycles) / blockSeconds);
     const int length = BarLength(static_cast<double>(frequency));
@@ -296,46 +326,28 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider) {
     return true;
 }
 
+PixelBox SpectrumView::OnCanvases(const PixelBox& box) const {
+    return PixelBox{std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, deviceWidth),
+                    std::min(box.y1, deviceHeight)};
+}
+
+void SpectrumView::Counted(const PixelBox& box) {
+    ++pictureNumber;
+    toRepaint.Add(OnCanvases(box));
+}
+
 void SpectrumView::Published(const PixelBox& box) {
-    CatchUpChanges();
-    ++pictureNumber;
-    changesKnownFor = pictureNumber;
-    toCopy.Add(box);
-    toRepaint.Add(box);
+    Counted(box);
+    toCopy.Add(OnCanvases(box));
 }
 
-void SpectrumView::Published(ChangedArea& changes) {
-    CatchUpChanges();
-    ++pictureNumber;
-    changesKnownFor = pictureNumber;
-    for (const PixelBox& box : changes.Take()) {
-        toCopy.Add(box);
-        toRepaint.Add(box);
-    }
-}
+PixelBox SpectrumView::TakeBoxToCopy() { return std::exchange(toCopy, PixelBox{}); }
 
-void SpectrumView::CatchUpChanges() {
-    // A picture counted without saying what changed: all of it.
-    if (changesKnownFor != pictureNumber) {
-        changesKnownFor = pictureNumber;
-        toCopy.AddAll();
-        toRepaint.AddAll();
-    }
-}
-
-std::vector<PixelBox> SpectrumView::TakeBoxesToCopy() {
-    CatchUpChanges();
-    return toCopy.Take();
-}
+PixelBox SpectrumView::TakeBoxToRepaint() { return std::exchange(toRepaint, PixelBox{}); }
 
 bool SpectrumView::RepaintDue() {
     std::lock_guard<std::mutex> lock(canvasLock);
-    return changesKnownFor != pictureNumber || !toRepaint.Empty();
-}
-
-std::vector<PixelBox> SpectrumView::TakeBoxesToRepaint() {
-    CatchUpChanges();
-    return toRepaint.Take();
+    return !toRepaint.Empty();
 }
 
 void SpectrumView::SelectMode(int selection) {
@@ -351,7 +363,7 @@ void SpectrumView::SelectMode(int selection) {
     ForgetBars();
     workCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
     displayCanvas.Blit(0, 0, deviceWidth, deviceHeight, backgroundCanvas, 0, 0);
-    ++pictureNumber;
+    Published(PixelBox{0, 0, deviceWidth, deviceHeight});
 }
 
 void SpectrumView::SelectMaxFrequency(int maxFrequency) {

@@ -5,8 +5,7 @@
 // The "time/Freq" picture is composed on workCanvas and published on
 // displayCanvas. The "FFT" picture is bars and nothing else, so it is kept as
 // its bars' tops (`bars`) while the canvases stay black: as pixels, one tall
-// bar touches every page of a canvas, and three canvases and the paint's copy
-// of a maximised window at 200 % are 24 MiB.
+// bar touches every page of a canvas (docs/performance.md).
 //
 // Threads: Step functions run on the window's worker thread; everything that
 // reads or changes the canvases or the column arrays (worker and GUI thread)
@@ -29,7 +28,6 @@
 #include "drawing/BarPicture.h"
 #include "drawing/PixelScale.h"
 #include "drawing/PixelSurface.h"
-#include "spectrum/ChangedArea.h"
 
 class SpectrumView {
 public:
@@ -43,6 +41,14 @@ public:
     // picture comes with the next step, the "time/Freq" bars are drawn again
     // from the history. Returns true when the scale changed. GUI thread.
     bool Rescale(PixelScale scale);
+    // Rebuilds the built canvases at a new logical size, the same scale, so
+    // the pictures keep standing on the bottom of the panel the user sees
+    // (a title bar drawn inside the window, a maximised or restored window
+    // changes it after the first size): the "FFT" picture comes with the
+    // next step, the "time/Freq" history keeps its newest estimates, right
+    // aligned, and is drawn again. Returns true when the size changed. GUI
+    // thread.
+    bool Resize(int width, int height);
     bool CanvasesBuilt() const { return !canvasPending.load(); }
 
     // One "FFT" / "time/Freq" step: fetch a block from `provider`, compose the
@@ -83,7 +89,6 @@ public:
     std::atomic<double> scale{1.0};
 
     std::vector<double> samples;       // blockLength values, worker only
-    std::vector<float> blockValues;    // a block as it came, worker only
     std::vector<double> lastInput;      // the last "FFT" step's block, worker only
     std::vector<double> lastMagnitudes; // and its visible magnitudes
     std::vector<double> history;       // canvasWidth estimates in Hz, a ring
@@ -103,15 +108,15 @@ public:
     int deviceWidth = 0;
     int deviceHeight = 0;
     int historyIndex = 0;
-    unsigned pictureNumber = 0;  // counts changes of displayCanvas
+    unsigned pictureNumber = 0;  // counts changes of the picture shown
 
-    // The parts of displayCanvas changed since they were last taken, kept
-    // twice: once for the copy that a paint takes, once for the area a
-    // repaint request covers. Boxes in the canvases' (device) pixels. A
-    // change of pictureNumber made without naming boxes counts as a change
-    // of the whole picture. Caller holds canvasLock.
-    std::vector<PixelBox> TakeBoxesToCopy();
-    std::vector<PixelBox> TakeBoxesToRepaint();
+    // What changed since it was last taken, in the canvases' (device)
+    // pixels, kept twice: the rows of displayCanvas that the paint's copy
+    // takes again (a "time/Freq" change is the bottom band, full width; the
+    // bars are copied whole, so an "FFT" change adds nothing here), and the
+    // one rectangle a repaint request covers. Caller holds canvasLock.
+    PixelBox TakeBoxToCopy();
+    PixelBox TakeBoxToRepaint();
     // Whether anything waits to be repainted. Takes canvasLock.
     bool RepaintDue();
 
@@ -129,22 +134,21 @@ private:
     void RedrawHistory();
     // Device pixels of a "time/Freq" bar or band of `hertz`.
     int BarLength(double hertz) const;
-    // Counts a new picture whose pixels changed within `box`, or within
-    // `changes`. Caller holds canvasLock.
+    // Counts a new picture whose pixels changed within `box`: Counted for the
+    // bars, Published for displayCanvas. Caller holds canvasLock.
+    void Counted(const PixelBox& box);
     void Published(const PixelBox& box);
-    void Published(ChangedArea& changes);  // takes the boxes out of `changes`
-    void CatchUpChanges();
+    // `box` cut to the canvases.
+    PixelBox OnCanvases(const PixelBox& box) const;
     // The bars from the magnitudes in samples[0, bins): changes only the
-    // columns whose bar top moved and records them in `changes`. Caller holds
-    // canvasLock.
-    void UpdateBars(int bins, double barScale, ChangedArea& changes);
+    // columns whose bar top moved; the box around the pixels that changed
+    // (empty when none did). Caller holds canvasLock.
+    PixelBox UpdateBars(int bins, double barScale);
     // Forgets the bars drawn (the canvases were blanked or rebuilt).
     void ForgetBars();
 
-    ChangedArea toCopy;
-    ChangedArea toRepaint;
-    ChangedArea stepChanges;       // worker's scratch for one "FFT" step
-    unsigned changesKnownFor = 0;  // the pictureNumber the two areas account for
+    PixelBox toCopy;
+    PixelBox toRepaint;
     // "FFT": the device row at which logical column x's bar starts
     // (deviceHeight: no bar); empty while displayCanvas is the picture
     // (another mode's picture, nothing drawn yet).
@@ -152,6 +156,7 @@ private:
 
     // Copies a block from `provider` into `samples` (zeros after its end) and
     // releases it; the number of values read, or -1 when there is nothing to
-    // draw on or nothing was delivered.
-    int FetchBlock(ISingleChannelDataProvider* provider);
+    // draw on or nothing was delivered. `columns` takes canvasWidth as it
+    // was (the GUI thread may resize the canvases while the step computes).
+    int FetchBlock(ISingleChannelDataProvider* provider, int& columns);
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -88,5 +89,25 @@ inline int SettledThreads() {
 inline bool ThreadsBackTo(int before) {
     return Until(std::chrono::seconds(3), [&] { return Threads() == before; }) >= 0;
 }
+
+// A test's thread-leak bracket: made at the start, it counts the process's
+// threads once settled; NoneLeft() at the end checks that the count is back
+// to that within 3 s.
+class ThreadLeakCheck {
+public:
+    ThreadLeakCheck() {
+        // A sanitizer's runtime starts a helper thread of its own with the
+        // process's first thread: let that happen before counting.
+        std::thread([] {}).join();
+        before = SettledThreads();
+    }
+    ::testing::AssertionResult NoneLeft() const {
+        if (ThreadsBackTo(before)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << Threads() << " threads, " << before << " before";
+    }
+
+private:
+    int before = 0;
+};
 
 }  // namespace capturecheck

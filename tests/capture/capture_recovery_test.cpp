@@ -24,7 +24,6 @@ namespace {
 using capturecheck::Clock;
 using capturecheck::Descriptors;
 using capturecheck::Read;
-using capturecheck::Threads;
 using capturecheck::Until;
 using capturecheck::UntilReopened;
 
@@ -108,10 +107,7 @@ std::string* DeviceLoss::dir = nullptr;
 pulsetest::PulseDevice* DeviceLoss::pulse = nullptr;
 
 TEST_F(DeviceLoss, ServerKilledAndBackWithAnotherToneIsPickedUpAgain) {
-    // A sanitizer's runtime starts a helper thread of its own with the
-    // process's first thread: let that happen before counting.
-    std::thread([] {}).join();
-    const int threadsBefore = capturecheck::SettledThreads();
+    const capturecheck::ThreadLeakCheck threads;
     const int descriptorsBefore = Descriptors();
 
     ASSERT_TRUE(pulse->Run("pulse_tone " + std::to_string(kToneB) + " 0.5 >/dev/null"));
@@ -187,8 +183,7 @@ TEST_F(DeviceLoss, ServerKilledAndBackWithAnotherToneIsPickedUpAgain) {
     // the server.
     Shutdown();
     EXPECT_EQ(TakeAll().nulls, 4);
-    EXPECT_TRUE(capturecheck::ThreadsBackTo(threadsBefore))
-        << capturecheck::Threads() << " threads, " << threadsBefore << " before";
+    EXPECT_TRUE(threads.NoneLeft());
     EXPECT_EQ(Descriptors(), descriptorsBefore);
     EXPECT_GE(Until(std::chrono::seconds(2),
                     [] {

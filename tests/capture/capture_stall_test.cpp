@@ -77,7 +77,7 @@ protected:
 alsatest::PacedToneDevice* StalledDevice::device = nullptr;
 
 TEST_F(StalledDevice, FramesThatStopAreNoticedAndTheDeviceIsReopened) {
-    const int threadsBefore = capturecheck::SettledThreads();
+    const capturecheck::ThreadLeakCheck threads;
     const int descriptorsBefore = capturecheck::Descriptors();
     ASSERT_TRUE(Initialize());
     ASSERT_GE(Until(std::chrono::seconds(10), [] { return TakeAll().nulls == 0; }), 0) << "no capture";
@@ -121,8 +121,7 @@ TEST_F(StalledDevice, FramesThatStopAreNoticedAndTheDeviceIsReopened) {
 
     Shutdown();
     EXPECT_EQ(TakeAll().nulls, 4);
-    EXPECT_TRUE(capturecheck::ThreadsBackTo(threadsBefore))
-        << capturecheck::Threads() << " threads, " << threadsBefore << " before";
+    EXPECT_TRUE(threads.NoneLeft());
     // The drain closes its end of the device's pipe once it sees the end.
     EXPECT_GE(Until(std::chrono::seconds(1), [&] { return capturecheck::Descriptors() == descriptorsBefore; }), 0)
         << capturecheck::Descriptors() << " descriptors open, " << descriptorsBefore << " before";
@@ -131,7 +130,7 @@ TEST_F(StalledDevice, FramesThatStopAreNoticedAndTheDeviceIsReopened) {
 }  // namespace
 
 TEST_F(StalledDevice, DeviceGoneForAWhileComesBackWithAnotherTone) {
-    const int threadsBefore = capturecheck::SettledThreads();
+    const capturecheck::ThreadLeakCheck threads;
     const int descriptorsBefore = capturecheck::Descriptors();
     ASSERT_TRUE(Initialize());
     ASSERT_GE(Until(std::chrono::seconds(10), [] { return TakeAll().nulls == 0; }), 0) << "no capture";
@@ -187,8 +186,7 @@ TEST_F(StalledDevice, DeviceGoneForAWhileComesBackWithAnotherTone) {
 
     Shutdown();
     EXPECT_EQ(TakeAll().nulls, 4);
-    EXPECT_TRUE(capturecheck::ThreadsBackTo(threadsBefore))
-        << capturecheck::Threads() << " threads, " << threadsBefore << " before";
+    EXPECT_TRUE(threads.NoneLeft());
     EXPECT_GE(Until(std::chrono::seconds(1), [&] { return capturecheck::Descriptors() == descriptorsBefore; }), 0)
         << capturecheck::Descriptors() << " descriptors open, " << descriptorsBefore << " before";
 }
@@ -196,13 +194,12 @@ TEST_F(StalledDevice, DeviceGoneForAWhileComesBackWithAnotherTone) {
 // A call that fails leaves nothing running: the device that comes back later
 // is not opened, no block comes, until a call succeeds.
 TEST_F(StalledDevice, AFailingInitializeLeavesNothingThatCouldDeliver) {
-    const int threadsBefore = capturecheck::SettledThreads();
+    const capturecheck::ThreadLeakCheck threads;
     const std::string file = alsatest::ToneFile(device->home);
     const std::string aside = file + ".aside";
     ASSERT_EQ(std::rename(file.c_str(), aside.c_str()), 0);
     EXPECT_FALSE(Initialize());
-    EXPECT_TRUE(capturecheck::ThreadsBackTo(threadsBefore))
-        << capturecheck::Threads() << " threads, " << threadsBefore << " before";
+    EXPECT_TRUE(threads.NoneLeft());
 
     ASSERT_EQ(std::rename(aside.c_str(), file.c_str()), 0);
     // Longer than a try's interval: a supervisor left running would have
@@ -214,8 +211,7 @@ TEST_F(StalledDevice, AFailingInitializeLeavesNothingThatCouldDeliver) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(delivered, 0);
-    EXPECT_TRUE(capturecheck::ThreadsBackTo(threadsBefore))
-        << capturecheck::Threads() << " threads, " << threadsBefore << " before";
+    EXPECT_TRUE(threads.NoneLeft());
 
     ASSERT_TRUE(Initialize());
     EXPECT_GE(Until(std::chrono::seconds(10), [] { return TakeAll().nulls == 0; }), 0)

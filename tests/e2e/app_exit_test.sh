@@ -13,7 +13,7 @@ source "$(dirname "$0")/lib.sh"
 
 start_without_device
 wait_until 20 shows_graticule "$main" "$OUT/app_exit.png" || { echo "no graticule in the main window"; exit 1; }
-click_control "Left Spectrum" || exit 1
+click_control "Left spectrum" || exit 1
 spectrum=$(wait_window "Frequnecy Display" 10) || { echo "the spectrum window did not open"; exit 1; }
 wait_control "Left spectrum mode" >/dev/null || { echo "the spectrum window's controls are not showing"; exit 1; }
 xdotool mousemove 5 5

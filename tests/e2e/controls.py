@@ -9,6 +9,9 @@
                                      NAME its choice, as a screen reader
                                      does (the list's selection interface):
                                      the program sees the user's choice
+    controls.py PID NAME --press     does the first action of the showing
+                                     control named NAME that has one (a
+                                     list's "press" opens it)
     controls.py PID NAME --text      prints the text the showing control
                                      named NAME shows (a readout's value)
     controls.py PID --list           prints every named object with its role
@@ -115,6 +118,17 @@ def select(pid, name, index):
     return None
 
 
+def press(pid, name):
+    for node in named(pid, name):
+        try:
+            action = node.get_action_iface()
+            if action is not None and action.get_n_actions() > 0 and action.do_action(0):
+                return True
+        except gi.repository.GLib.Error:
+            continue
+    return None
+
+
 def main():
     pid = int(sys.argv[1])
     if sys.argv[2] == "--list":
@@ -133,6 +147,11 @@ def main():
         index = int(sys.argv[4])
         if until(20.0, lambda: select(pid, name, index)) is None:
             print("no showing list named '%s' took item %d" % (name, index), file=sys.stderr)
+            return 1
+        return 0
+    if len(sys.argv) > 3 and sys.argv[3] == "--press":
+        if press(pid, name) is None:
+            print("no showing control named '%s' with an action" % name, file=sys.stderr)
             return 1
         return 0
     if len(sys.argv) > 3 and sys.argv[3] == "--text":

@@ -42,7 +42,7 @@ start_without_device() {
   trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; a11y_stop' EXIT
   confirm_message_box 20 || { echo "no start-failure message"; exit 1; }
   main=$(wait_window "Oscilloscope" 20) || { echo "main window did not appear"; exit 1; }
-  wait_control "Left On/Off" >/dev/null || { echo "the main window's controls are not showing"; exit 1; }
+  wait_control "Left trace, off" >/dev/null || { echo "the main window's controls are not showing"; exit 1; }
 }
 
 # Opens the "Signal Source" dialog from the menu and chooses "Custom",
@@ -173,11 +173,12 @@ wait_control() {
   /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/controls.py" "$pid" "$1" "${2:-20}"
 }
 # click_control NAME: a left click in the middle of that control, where the
-# window's own layout put it.
+# window's own layout put it. The accessibility tree gives GTK's logical
+# pixels; the pointer moves in the X server's, GDK_SCALE times as many.
 click_control() {
-  local x y w h
+  local x y w h s="${GDK_SCALE:-1}"
   read -r x y w h < <(wait_control "$1") || { echo "no control named '$1'"; return 1; }
-  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+  xdotool mousemove $(((x + w / 2) * s)) $(((y + h / 2) * s)) click 1
 }
 # A session bus of its own (metacity, GTK and the accessibility bridge look
 # for one) and metacity on it, logging to $1; sets `bus_pid` and `wm_pid` for

@@ -18,8 +18,8 @@ confirm_signal_source
 
 # Both traces start off after the failed start; press each channel's "Off"
 # button, found by its accessible name.
-click_control "Left On/Off" || exit 1
-click_control "Right On/Off" || exit 1
+click_control "Left trace, off" || exit 1
+click_control "Right trace, off" || exit 1
 xdotool mousemove 5 5
 # The dialog's sine, once on the screen.
 sine_on_screen() {

@@ -19,7 +19,7 @@ confirm_signal_source
 # The left "Spectrum" button, where the window's layout put it; the pointer
 # then leaves at once for a corner off the picture, so that the readout stays
 # empty.
-click_control "Left Spectrum" || exit 1
+click_control "Left spectrum" || exit 1
 xdotool mousemove 1599 999
 spectrum=$(wait_window "Frequnecy Display" 10) || { echo "spectrum window did not open"; exit 1; }
 # The picture panel's box on the screen.

@@ -50,7 +50,7 @@ a11y_start
 main=$(wait_window "Oscilloscope" 30) || { echo "main window did not appear"; exit 1; }
 if find_message_box >/dev/null; then echo "unexpected start-failure message"; exit 1; fi
 # The right channel's "Off" button, where the window's layout put it.
-click_control "Right On/Off" || exit 1
+click_control "Right trace, on" || exit 1
 xdotool mousemove 5 5
 
 # The 1 ms screen shows 96 samples across the panel.

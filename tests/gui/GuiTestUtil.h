@@ -11,13 +11,29 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#ifdef __WXGTK3__
+#include <gtk/gtk.h>
+#endif
+
 #include "drawing/TextRoom.h"
 
 namespace guitest {
+
+// What a screen reader (and the end-to-end tests) reads for a control: on
+// GTK 3 its ATK name, elsewhere the name given to the toolkit.
+inline std::string AccessibleName(wxWindow* control) {
+#ifdef __WXGTK3__
+    const char* name = atk_object_get_name(gtk_widget_get_accessible(control->GetHandle()));
+    return name ? name : "";
+#else
+    return control->GetName().ToStdString();
+#endif
+}
 
 // Dispatches pending events for about `ms` milliseconds. The tests run
 // outside the toolkit's main loop, so a loop is activated here: without one

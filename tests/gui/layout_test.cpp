@@ -166,16 +166,7 @@ TEST(BuiltFrameLayout, TextsAndButtonsReadExactly) {
     EXPECT_EQ(f->rightOnOffButton->GetMinSize(), wxSize(45, 23));
 }
 
-// What a screen reader (and the end-to-end tests) reads for a control: on
-// GTK 3 its ATK name, elsewhere the name given to the toolkit.
-std::string AccessibleName(wxWindow* control) {
-#ifdef __WXGTK3__
-    const char* name = atk_object_get_name(gtk_widget_get_accessible(control->GetHandle()));
-    return name ? name : "";
-#else
-    return control->GetName().ToStdString();
-#endif
-}
+using guitest::AccessibleName;
 
 // Every control, and the readouts, has a name of its own that says what it
 // is and which channel: the labels beside the controls are not tied to them.
@@ -192,8 +183,16 @@ TEST(BuiltFrameLayout, EveryControlHasAnAccessibleNameOfItsOwn) {
         ++names[name];
     }
     for (const auto& [name, count] : names) EXPECT_EQ(count, 1) << name;
-    EXPECT_EQ(AccessibleName(f->leftThresholdSpin), "Left Treshold");
-    EXPECT_EQ(AccessibleName(f->rightVerticalSizeChoice), "Right VerticalSize");
+    // Plain words, not the visible texts run together ("Treshold",
+    // "VerticalSize").
+    const std::pair<wxWindow*, const char*> plain[] = {
+        {f->leftThresholdSpin, "Left threshold"},
+        {f->rightVerticalSizeChoice, "Right vertical size"},
+        {f->leftTimeUnitChoice, "Left time base unit"},
+        {f->rightTimeReadout, "Right time readout, milliseconds"},
+        {f->leftVoltReadout, "Left voltage readout, millivolts"},
+    };
+    for (const auto& [control, name] : plain) EXPECT_EQ(AccessibleName(control), name);
 }
 
 TEST(BuiltFrameLayout, FrameAndPanelProperties) {
@@ -414,7 +413,9 @@ TEST(BuiltFrameLayout, LayoutYieldsToTheRoomInOrder) {
         f->FitToRoom(c.room);
         EXPECT_EQ(screenHeight(), c.screen) << c.room;
         EXPECT_EQ(f->screenPanel->GetMaxSize().y, c.screen) << c.room;
-        if (c.screen > 300) EXPECT_EQ(rows(), c.room);
+        if (c.screen > 300) {
+            EXPECT_EQ(rows(), c.room);
+        }
     }
     // Laid out at that height, the screen has it, and nothing overlaps.
     f->FitToRoom(dense - 40);
@@ -431,24 +432,34 @@ TEST(BuiltFrameLayout, LayoutYieldsToTheRoomInOrder) {
 }
 
 // Tab goes through each block row by row, left to right, as the controls
-// are seen: the left block first, then the right one.
+// are seen: the left block first, then the right one. The expected order
+// comes from where the controls stand on the screen; the screen panel shows
+// no focus and takes none from the keyboard.
 TEST(BuiltFrameLayout, TabFollowsTheRowsInBothBlocks) {
     FrameHolder<BuiltFrame> f;
-    std::vector<wxWindow*> focusable;
+    f->Show();
+    guitest::Pump(100);
+    std::vector<wxWindow*> tabOrder;
     for (wxWindow* child : f->GetChildren())
-        if (child->CanAcceptFocus() && child != f->screenPanel) focusable.push_back(child);
-    const std::vector<wxWindow*> expected = {f->leftVerticalSizeChoice,      f->leftVoltUnitChoice,
-                                             f->leftTimeBaseChoice,          f->leftTimeUnitChoice,
-                                             f->leftThresholdSpin,           f->leftVerticalPositionSpin,
-                                             f->leftSpectrumButton,          f->leftOnOffButton,
-                                             f->leftHorizontalPositionSpin,  f->leftSlopeChoice,
-                                             f->rightVerticalSizeChoice,     f->rightVoltUnitChoice,
-                                             f->rightTimeBaseChoice,         f->rightTimeUnitChoice,
-                                             f->rightThresholdSpin,          f->rightVerticalPositionSpin,
-                                             f->rightSpectrumButton,         f->rightOnOffButton,
-                                             f->rightHorizontalPositionSpin, f->rightSlopeChoice};
-    ASSERT_EQ(focusable.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(focusable[i], expected[i]) << i;
+        if (child->CanAcceptFocusFromKeyboard()) tabOrder.push_back(child);
+    EXPECT_EQ(std::count(tabOrder.begin(), tabOrder.end(), f->screenPanel), 0);
+
+    // Seen order: the block (left of the screen's middle or not), then the
+    // row (controls of one row share their vertical middle within a few
+    // pixels), then the column.
+    const int middle = f->GetClientSize().x / 2;
+    auto seenBefore = [&](wxWindow* a, wxWindow* b) {
+        const wxRect ra = a->GetRect(), rb = b->GetRect();
+        const bool leftA = ra.GetLeft() < middle, leftB = rb.GetLeft() < middle;
+        if (leftA != leftB) return leftA;
+        const int rowA = ra.y + ra.height / 2, rowB = rb.y + rb.height / 2;
+        if (std::abs(rowA - rowB) > 6) return rowA < rowB;
+        return ra.x < rb.x;
+    };
+    std::vector<wxWindow*> seen = tabOrder;
+    std::sort(seen.begin(), seen.end(), seenBefore);
+    ASSERT_EQ(tabOrder.size(), 20u) << "ten controls a block";
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(tabOrder[i], seen[i]) << i << ": " << AccessibleName(seen[i]);
 }
 
 // A readout showing its widest value stays clear of the next caption: the

@@ -363,7 +363,8 @@ TEST_F(SpectrumPairTest, CloseHidesWithoutDestroyingAndShowResumes) {
 // Noise changes every picture, so a worker whose last picture was not taken
 // yet (the GUI thread busy elsewhere) waits for the GUI thread to take it
 // and then goes on; no hand-over may be lost, or the window would stop
-// drawing for good.
+// drawing for good. After each busy spell a new picture comes once events
+// are handled again.
 TEST_F(SpectrumPairTest, RunningWindowKeepsDrawingChangingPictures) {
     pair->UseNoiseSources(1.0, 0.0, 1.0, 0.0);
     SpectrumFrame* left = ShowLeft();
@@ -371,14 +372,12 @@ TEST_F(SpectrumPairTest, RunningWindowKeepsDrawingChangingPictures) {
         std::lock_guard<std::mutex> lock(left->view.canvasLock);
         return left->view.pictureNumber;
     };
-    const unsigned first = pictures();
-    for (int round = 0; round < 20; ++round) {
+    for (int spell = 0; spell < 20; ++spell) {
         std::this_thread::sleep_for(std::chrono::milliseconds(40));  // no events handled meanwhile
-        RunLoop(10);
+        const unsigned before = pictures();
+        ASSERT_TRUE(RunLoopUntil([&] { return pictures() > before; }, 5000))
+            << "no picture after busy spell " << spell;
     }
-    const unsigned second = pictures();
-    EXPECT_GE(second - first, 15u) << "a picture after nearly every busy spell";
-    EXPECT_TRUE(RunLoopUntil([&] { return pictures() > second + 5; }, 2000)) << "still drawing";
 }
 
 TEST_F(SpectrumPairTest, StopWorkerJoinsAndIsIdempotent) {

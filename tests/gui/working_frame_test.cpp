@@ -211,10 +211,13 @@ TEST_F(WorkingFrameTest, OnOffButtonsToggleOnceFromKeyboardAndMouse) {
             int key;  // 0: a mouse click on the button
             bool enabled;
             const char* label;
+            const char* state;  // the end of the accessible name
         };
+        const std::string side = c.button == frame->leftOnOffButton ? "Left" : "Right";
+        EXPECT_EQ(guitest::AccessibleName(c.button), side + " trace, off");
         // Both plots start off (no capture device): the first action enables.
-        for (const Step& step : {Step{WXK_SPACE, true, "Off"}, Step{WXK_RETURN, false, "On"}, Step{0, true, "Off"},
-                                 Step{WXK_SPACE, false, "On"}}) {
+        for (const Step& step : {Step{WXK_SPACE, true, "Off", "on"}, Step{WXK_RETURN, false, "On", "off"},
+                                 Step{0, true, "Off", "on"}, Step{WXK_SPACE, false, "On", "off"}}) {
             if (step.key) {
                 c.button->SetFocus();
                 sim.Char(step.key);
@@ -226,6 +229,7 @@ TEST_F(WorkingFrameTest, OnOffButtonsToggleOnceFromKeyboardAndMouse) {
             guitest::Pump(200);
             EXPECT_EQ(c.plot->enabled, step.enabled) << step.key;
             EXPECT_EQ(c.button->GetLabel().ToStdString(), step.label) << step.key;
+            EXPECT_EQ(guitest::AccessibleName(c.button), side + " trace, " + step.state) << step.key;
         }
         EXPECT_EQ(c.other->enabled, otherBefore);
     }

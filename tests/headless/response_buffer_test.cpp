@@ -51,6 +51,34 @@ TEST(ResponseBufferStore, BulkAppendEqualsAppendingOneByOne) {
     }
 }
 
+// The contract's bulk read gives what operator[] gives, for every fill level
+// and ring position and for ranges at either end, in the middle and empty;
+// through the contract too, and on a block the engine cut.
+TEST(ResponseBufferStore, BulkReadOfARangeEqualsReadingValueByValue) {
+    for (int before = 0; before <= 12; ++before) {
+        ResponseBuffer buffer(5);
+        for (int v = 0; v < before; ++v) buffer.AddValue(0.1f * static_cast<float>(v + 1));
+        const int size = buffer.size();
+        for (int first = 0; first <= size; ++first) {
+            for (int count = 0; first + count <= size; ++count) {
+                std::vector<double> bulk(static_cast<std::size_t>(count) + 1, -7.0);
+                static_cast<IDataResponse&>(buffer).CopyRange(first, count, bulk.data());
+                for (int k = 0; k < count; ++k)
+                    ASSERT_EQ(bulk[static_cast<std::size_t>(k)], buffer[first + k])
+                        << before << " held, [" << first << ", +" << count << "), value " << k;
+                EXPECT_EQ(bulk.back(), -7.0) << "written past the range";
+            }
+        }
+    }
+    ResponseBuffer source(8);
+    for (int v = 0; v < 11; ++v) source.AddValue(static_cast<float>(v) + 0.25f);
+    IDataResponse* block = source.GetBufferWithLoopSize(6);
+    std::vector<double> bulk(4);
+    block->CopyRange(1, 4, bulk.data());
+    EXPECT_EQ(bulk, (std::vector<double>{6.25, 7.25, 8.25, 9.25}));
+    block->Destroy();
+}
+
 TEST(ResponseBufferStore, AppendingAFullBlockToAFullBufferHoldsExactlyTheNewBlock) {
     // The noise generator's refill: 64000 values onto a full 64000 buffer.
     ResponseBuffer buffer(64000);

@@ -290,17 +290,61 @@ TEST_F(SpectrumViewTest, BlocksAreNeverReadPastTheirEndOrBlockLength) {
     }
 }
 
+// A block that serves the contract's bulk read itself, and counts how it is
+// read.
+class BulkBlock final : public IDataResponse {
+public:
+    explicit BulkBlock(std::vector<double> values) : values(std::move(values)) {}
+    int size() override { return static_cast<int>(values.size()); }
+    double operator[](int index) override {
+        ++valueReads;
+        return values[static_cast<std::size_t>(index)];
+    }
+    void Destroy() override { ++destroyed; }
+    void CopyRange(int first, int count, double* out) override {
+        ++bulkReads;
+        std::copy(values.begin() + first, values.begin() + first + count, out);
+    }
+
+    std::vector<double> values;
+    int valueReads = 0, bulkReads = 0, destroyed = 0;
+};
+
+// Any source's block is read through the contract, in one bulk read when the
+// block serves one (not a call per value), in both modes.
+TEST_F(SpectrumViewTest, BlocksAreReadInOneBulkReadThroughTheContract) {
+    struct Source : ISingleChannelDataProvider {
+        IDataResponse* GetSamples(int) override {
+            blocks.push_back(std::make_unique<BulkBlock>(next));
+            return blocks.back().get();
+        }
+        std::vector<double> next;
+        std::vector<std::unique_ptr<BulkBlock>> blocks;
+    } source;
+    source.next = Tone(7, 40.5);
+    ASSERT_TRUE(view.DrawSpectrum(&source));
+    EXPECT_EQ(BarHeight(Picture(view), 7), 39);
+    view.SelectMode(1);
+    source.next = Troughs(37);
+    ASSERT_TRUE(view.DrawFrequencyHistory(&source));
+    EXPECT_EQ(view.history[0], static_cast<float>(37 * kHertzPerColumn));
+    for (const auto& block : source.blocks) {
+        EXPECT_EQ(block->bulkReads, 1);
+        EXPECT_EQ(block->valueReads, 0);
+        EXPECT_EQ(block->destroyed, 1);
+    }
+}
+
 // Each "FFT" picture changes only the bars that moved, and a repaint covers
-// only the boxes it is handed: the picture and what the screen would show
-// must equal the picture cleared and drawn whole (the canvases stay black),
-// through tone and noise spectra, scale changes and a round trip through
-// "time/Freq".
+// only the rectangle it is handed: the picture and what the screen would
+// show must equal the picture cleared and drawn whole (the canvases stay
+// black), through tone and noise spectra, scale changes and a round trip
+// through "time/Freq".
 TEST_F(SpectrumViewTest, PictureDrawnByItsChangesEqualsOneDrawnWhole) {
     std::mt19937 random(7);
     std::vector<std::vector<double>> tones;
     for (int bin : {3, 40, 41, 150, 299, 310}) tones.push_back(Tone(bin, 1.0));
-    PixelSurface copied(kWidth, kHeight);     // taken through TakeBoxesToCopy
-    PixelSurface repainted(kWidth, kHeight);  // taken through TakeBoxesToRepaint
+    PixelSurface repainted(kWidth, kHeight);  // taken through TakeBoxToRepaint
     const double scales[] = {1.0, 0.5, 2.0, 0.1};
     for (int step = 0; step < 20; ++step) {
         if (step == 10) {
@@ -329,23 +373,47 @@ TEST_F(SpectrumViewTest, PictureDrawnByItsChangesEqualsOneDrawnWhole) {
         const PixelSurface picture = Picture(view);
         EXPECT_EQ(Pixels(picture), Pixels(whole)) << "step " << step;
         EXPECT_TRUE(AllBlack(view.workCanvas)) << "step " << step;
-        for (const PixelBox& b : view.TakeBoxesToCopy()) {
-            copied.Blit(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, picture, b.x0, b.y0);
-        }
-        for (const PixelBox& b : view.TakeBoxesToRepaint()) {
-            repainted.Blit(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, picture, b.x0, b.y0);
-        }
-        EXPECT_EQ(Pixels(copied), Pixels(whole)) << "step " << step;
+        const PixelBox b = view.TakeBoxToRepaint();
+        repainted.Blit(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, picture, b.x0, b.y0);
         EXPECT_EQ(Pixels(repainted), Pixels(whole)) << "step " << step;
     }
-    // The same spectrum again changes nothing, so nothing is copied or
-    // repainted, and no new picture is counted (nor a repaint asked for).
+    // The same spectrum again changes nothing, so nothing is repainted, and
+    // no new picture is counted (nor a repaint asked for).
     const unsigned picture = view.pictureNumber;
     ASSERT_TRUE(view.DrawSpectrum(&provider));
     EXPECT_EQ(view.pictureNumber, picture);
     EXPECT_FALSE(view.RepaintDue());
-    EXPECT_TRUE(view.TakeBoxesToCopy().empty());
-    EXPECT_TRUE(view.TakeBoxesToRepaint().empty());
+    EXPECT_TRUE(view.TakeBoxToRepaint().Empty());
+}
+
+// "time/Freq": a copy that takes again only the rows of the box to copy, and
+// a screen that repaints only the box to repaint, both full width, follow
+// the display canvas through bands that grow and shrink, a wrapped history
+// and a mode change.
+TEST_F(SpectrumViewTest, HistoryCopiedByItsChangedRowsEqualsTheDisplay) {
+    view.SelectMode(1);
+    PixelSurface copied(kWidth, kHeight);
+    PixelSurface repainted(kWidth, kHeight);
+    const int troughs[] = {37, 171, 63, 0, 500, 12, 12, 0, 0, 250};
+    for (int step = 0; step < 40; ++step) {
+        if (step == 25) {
+            view.SelectMode(0);
+            view.SelectMode(1);
+        }
+        FrequencyStep(Troughs(troughs[step % 10]));
+        std::lock_guard<std::mutex> lock(view.canvasLock);
+        const PixelBox copy = view.TakeBoxToCopy();
+        const PixelBox repaint = view.TakeBoxToRepaint();
+        for (const PixelBox& b : {copy, repaint}) {
+            if (b.Empty()) continue;
+            EXPECT_EQ(b.x0, 0) << "step " << step;
+            EXPECT_EQ(b.x1, kWidth) << "step " << step;
+        }
+        copied.Blit(0, copy.y0, kWidth, copy.y1 - copy.y0, view.displayCanvas, 0, copy.y0);
+        repainted.Blit(0, repaint.y0, kWidth, repaint.y1 - repaint.y0, view.displayCanvas, 0, repaint.y0);
+        EXPECT_EQ(Pixels(copied), Pixels(view.displayCanvas)) << "step " << step;
+        EXPECT_EQ(Pixels(repainted), Pixels(view.displayCanvas)) << "step " << step;
+    }
 }
 
 TEST_F(SpectrumViewTest, ShortBlockLeavesNothingStaleBehindIt) {
@@ -458,6 +526,38 @@ TEST_F(SpectrumViewTest, BandOnlyPublishesTheBottomStrip) {
     EXPECT_EQ(BarHeight(view.displayCanvas, kWidth - 1), 5);
 }
 
+// A resize rebuilds the canvases: the new picture is all of it, to repaint
+// and, for "time/Freq", to copy, in both modes.
+TEST_F(SpectrumViewTest, ResizeRepaintsAndCopiesTheWholePicture) {
+    for (int mode : {1, 0}) {
+        view.SelectMode(mode);
+        if (mode == 1) {
+            FrequencyStep(Troughs(37));
+        } else {
+            provider.next = Tone(7, 40.5);
+            ASSERT_TRUE(view.DrawSpectrum(&provider));
+        }
+        {
+            std::lock_guard<std::mutex> lock(view.canvasLock);
+            view.TakeBoxToCopy();
+            view.TakeBoxToRepaint();
+        }
+        const unsigned picture = view.pictureNumber;
+        const int width = mode == 1 ? kWidth - 40 : kWidth;
+        ASSERT_TRUE(view.Resize(width, kHeight - 30 + mode));
+        EXPECT_NE(view.pictureNumber, picture) << "mode " << mode;
+        EXPECT_TRUE(view.RepaintDue()) << "mode " << mode;
+        std::lock_guard<std::mutex> lock(view.canvasLock);
+        const PixelBox whole{0, 0, view.deviceWidth, view.deviceHeight};
+        for (const PixelBox& box : {view.TakeBoxToCopy(), view.TakeBoxToRepaint()}) {
+            EXPECT_EQ(box.x0, whole.x0) << "mode " << mode;
+            EXPECT_EQ(box.y0, whole.y0) << "mode " << mode;
+            EXPECT_EQ(box.x1, whole.x1) << "mode " << mode;
+            EXPECT_EQ(box.y1, whole.y1) << "mode " << mode;
+        }
+    }
+}
+
 TEST(SpectrumViewRing, HistoryWrapsAndColumnsReadOldestToNewest) {
     SpectrumView view;
     view.SetSampleRate(96000.0);
@@ -484,6 +584,53 @@ TEST(SpectrumViewRing, HistoryWrapsAndColumnsReadOldestToNewest) {
         EXPECT_EQ(Readout(view, x), columns[x]) << "column " << x;
         EXPECT_EQ(BarHeight(view.displayCanvas, x), bars[x]) << "column " << x;
     }
+}
+
+// The canvases follow the panel the user sees: resized, the "time/Freq"
+// history keeps its newest estimates in the rightmost columns and the bars
+// stand on the new bottom edge; an "FFT" bar is as tall at any height.
+TEST(SpectrumViewResize, HistoryKeepsItsNewestAndBarsStandOnTheNewBottom) {
+    SpectrumView view;
+    view.SetSampleRate(96000.0);
+    EXPECT_FALSE(view.Resize(4, 80)) << "nothing to resize before the canvases exist";
+    ASSERT_TRUE(view.BuildCanvases(6, 50));
+    view.SelectMode(1);
+    CraftedProvider provider;
+    auto step = [&](int cycles) {
+        provider.next = Troughs(cycles);
+        ASSERT_TRUE(view.DrawFrequencyHistory(&provider));
+    };
+    for (int n = 1; n <= 8; ++n) step(n);  // columns show steps 3 to 8
+
+    // Narrower and taller: steps 5 to 8 (29.3 to 46.9 Hz; 40 Hz a pixel).
+    ASSERT_TRUE(view.Resize(4, 80));
+    EXPECT_FALSE(view.Resize(4, 80)) << "the same size again changes nothing";
+    EXPECT_EQ(view.displayCanvas.Height(), 80);
+    const char* narrow[] = {"29.2969", "35.1562", "41.0156", "46.875"};
+    const int narrowBars[] = {0, 0, 1, 1};
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(Readout(view, x), narrow[x]) << "column " << x;
+        EXPECT_EQ(BarHeight(view.displayCanvas, x), narrowBars[x]) << "column " << x;
+    }
+
+    // Wider: empty columns on the left, then the next step lands on the right.
+    ASSERT_TRUE(view.Resize(8, 80));
+    step(9);
+    const char* wide[] = {"0", "0", "0", "29.2969", "35.1562", "41.0156", "46.875", "52.7344"};
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(Readout(view, x), wide[x]) << "column " << x;
+    EXPECT_EQ(BarHeight(view.displayCanvas, 7), 1);
+
+    // "FFT": the same bar on a shorter canvas.
+    view.SelectMode(0);
+    provider.next = Tone(5, 30.0);
+    ASSERT_TRUE(view.DrawSpectrum(&provider));
+    const int tall = BarHeight(Picture(view), 5);
+    EXPECT_GT(tall, 20);
+    ASSERT_TRUE(view.Resize(8, 40));
+    ASSERT_TRUE(view.DrawSpectrum(&provider));
+    const PixelSurface shorter = Picture(view);
+    EXPECT_EQ(shorter.Height(), 40);
+    EXPECT_EQ(BarHeight(shorter, 5), tall);
 }
 
 TEST_F(SpectrumViewTest, ReadoutsInFftMode) {
@@ -651,41 +798,80 @@ TEST(SpectrumViewScale, BarsAreLogicalColumnsResolvedToDevicePixels) {
     EXPECT_EQ(BarHeight(view.displayCanvas, 297), 0);
 }
 
-// At a scale that is not whole (Windows at 150 %: a logical column is two
-// device columns from round(1.5 x), so neighbours share one) and at 2, the
-// "FFT" picture is every bar drawn whole at its device columns: a bar that
-// shrinks must not take its neighbour's shared column with it.
-TEST(SpectrumViewScale, FftPictureIsTheBarsDrawnWholeAtEveryScale) {
-    constexpr int kWidth = 120, kHeight = 90;
-    std::mt19937 random(11);
-    for (double factor : {1.5, 2.0, 1.25}) {
+// The "FFT" bars in device pixels, worked out by hand. A bar of magnitude m
+// (truncated) at bar scale 1 on a canvas h logical pixels high covers the
+// logical rows from h - m + 1 to the bottom; in device pixels those rows
+// start at round((h - m + 1) * factor), and logical column x covers the
+// Weight() device columns from round(x * factor). At 150 % (Windows; Weight
+// 2) neighbouring columns share a device column, which shows the taller bar,
+// also when the other shrinks. Canvas 120 x 90 logical pixels: 180 x 135
+// device pixels at 1.5, 240 x 180 at 2.
+TEST(SpectrumViewScale, FftBarsInDevicePixelsAtScalesThatAreNotOne) {
+    struct Column {
+        int device;  // device column
+        int height;  // green rows from the bottom
+    };
+    struct Step {
+        std::vector<std::pair<int, double>> bins;  // bin and magnitude
+        std::vector<Column> expected;
+    };
+    struct Case {
+        double factor;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {1.5,
+         {{{{1, 30.5}, {2, 10.5}, {5, 59.9}, {7, 100.5}, {40, 0.4}},
+           {
+               {1, 0},    // column 0: no bar
+               {2, 43},   // column 1 (device 2, 3): 61 * 1.5 = 91.5, from row 92
+               {3, 43},   // shared by columns 1 and 2: the taller
+               {4, 13},   // column 2 (device 3, 4): 81 * 1.5 = 121.5, from row 122
+               {5, 0},    // column 3 (device 5, 6)
+               {8, 87},   // column 5 (device 8, 9): 32 * 1.5 = 48
+               {9, 87},   // shared with column 6, which has no bar
+               {10, 0},   // column 6 only
+               {11, 135}, // column 7 (device 11, 12): above the top edge, cut there
+               {12, 135},
+               {13, 0},   // column 8 (device 12, 13)
+               {60, 0},   // column 40: 0.4 truncates to no bar
+           }},
+          // Column 1's bar goes: the device column it shared with column 2
+          // shows column 2's bar.
+          {{{2, 10.5}, {5, 59.9}},
+           {{2, 0}, {3, 13}, {4, 13}, {8, 87}, {9, 87}, {11, 0}, {12, 0}}}}},
+        {2.0,
+         {{{{3, 45.5}, {4, 89.5}},
+           {
+               {5, 0},    // column 2
+               {6, 88},   // column 3 (device 6, 7): 46 * 2 = 92, from row 92
+               {7, 88},
+               {8, 176},  // column 4 (device 8, 9): 2 * 2 = 4, from row 4
+               {9, 176},
+               {10, 0},
+           }}}},
+    };
+    for (const Case& c : cases) {
         SpectrumView view;
         view.SetSampleRate(96000.0);
-        ASSERT_TRUE(view.BuildCanvases(kWidth, kHeight, PixelScale{factor}));
-        const PixelScale scale = view.pixelScale;
+        ASSERT_TRUE(view.BuildCanvases(120, 90, PixelScale{c.factor}));
+        ASSERT_EQ(view.deviceHeight, static_cast<int>(90 * c.factor));
         CraftedProvider provider;
-        for (int step = 0; step < 12; ++step) {
-            // Every other column tall or short in turns, so shared device
-            // columns see both a growing and a shrinking neighbour.
+        int stepNumber = 0;
+        for (const Step& step : c.steps) {
             std::vector<double> block(kBlock, 0.0);
-            for (int bin = 1; bin < kWidth; ++bin) {
-                const bool tall = (bin + step) % 2 == 0;
-                const double magnitude = std::uniform_real_distribution<double>(tall ? 40.0 : 0.0, tall ? 120.0 : 10.0)(random);
+            for (const auto& [bin, magnitude] : step.bins) {
                 const std::vector<double> tone = Tone(bin, magnitude);
                 for (int m = 0; m < kBlock; ++m) block[static_cast<std::size_t>(m)] += tone[static_cast<std::size_t>(m)];
             }
             provider.next = block;
             ASSERT_TRUE(view.DrawSpectrum(&provider));
-
-            PixelSurface whole(view.deviceWidth, view.deviceHeight);
-            whole.SetPenWidth(scale.Weight());
-            for (int x = 0; x < kWidth; ++x) {
-                const int magnitude = SaturateToPixel(view.samples[static_cast<std::size_t>(x)]);
-                const int y = SaturateToPixel((kHeight - magnitude * 1.0) * scale.factor);
-                const int top = std::clamp(y + scale.Weight(), 0, view.deviceHeight);
-                if (top < view.deviceHeight) whole.DrawLine(scale.ToDevice(x), view.deviceHeight, scale.ToDevice(x), top - 1);
+            const PixelSurface picture = Picture(view);
+            for (const Column& column : step.expected) {
+                EXPECT_EQ(BarHeight(picture, column.device), column.height)
+                    << "factor " << c.factor << ", step " << stepNumber << ", device column " << column.device;
             }
-            EXPECT_EQ(Pixels(Picture(view)), Pixels(whole)) << "factor " << factor << ", step " << step;
+            ++stepNumber;
         }
     }
 }

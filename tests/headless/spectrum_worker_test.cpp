@@ -60,6 +60,8 @@ TEST(SpectrumWorker, StepsWhileTheGuiThreadSwitchesProvidersAndSettings) {
         {
             // What a paint does: copy the finished picture out.
             std::lock_guard<std::mutex> lock(view.canvasLock);
+            view.TakeBoxToRepaint();
+            view.TakeBoxToCopy();
             if (view.ShowsBars()) {
                 BarPicture bars = view.bars;
             } else {

@@ -26,7 +26,9 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"kelvaro", {"contracts"}},
     {"generators", {"contracts", "drawing", "kelvaro"}},
     {"acquisition", {"contracts", "drawing", "kelvaro", "generators"}},
-    {"spectrum", {"contracts", "drawing", "kelvaro", "generators", "acquisition"}},
+    // The spectrum reads the engine through the contracts and acquisition's
+    // providers only.
+    {"spectrum", {"contracts", "drawing", "generators", "acquisition"}},
     {"app", {"contracts", "drawing", "kelvaro", "generators", "acquisition", "spectrum"}},
 };
 // tests/ and bench/ stand above all of these and may include any of them.

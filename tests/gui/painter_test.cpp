@@ -1,5 +1,5 @@
-// The paint path of the pixel surfaces: what reaches the screen is the
-// surface, pixel for pixel, in pure green and pure black.
+// The painters: what reaches the screen is the surface or the bar picture,
+// pixel for pixel, in pure green and pure black.
 #include <gtest/gtest.h>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
@@ -12,9 +12,10 @@
 
 #include "GuiTestUtil.h"
 #include "ScreenCapture.h"
+#include "drawing/BarPainter.h"
 #include "drawing/BarPicture.h"
+#include "drawing/PixelPainter.h"
 #include "drawing/PixelSurface.h"
-#include "drawing/SurfaceBitmap.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr int kHeight = 157;
 class SurfaceWindow {
 public:
     // `throughDC`: paints through a wxPaintDC of the handler's own instead of
-    // letting the bitmap paint the window itself.
+    // letting the painter paint the window itself.
     explicit SurfaceWindow(bool throughDC = false) : surface(kWidth, kHeight) {
         // A place of its own on the screen for each window, so that nothing
         // an earlier test left there is taken for this window's pixels.
@@ -37,17 +38,21 @@ public:
         panel->SetBackgroundColour(*wxRED);  // anything left unpainted shows
         panel->Bind(wxEVT_PAINT, [this, throughDC](wxPaintEvent&) {
             if (useBars) {
-                bitmap.Update(bars, version);
-            } else if (boxes.empty()) {
-                bitmap.Update(surface, kWidth, kHeight, version, firstRow, endRow);
+                barPainter.Update(bars, version);
             } else {
-                bitmap.Update(surface, kWidth, kHeight, version, boxes);
+                painter.Update(surface, kWidth, kHeight, version, firstRow, endRow);
             }
             if (throughDC) {
                 wxPaintDC dc(panel);
-                bitmap.Paint(dc, panel->GetUpdateRegion().GetBox());
+                if (useBars) {
+                    barPainter.Paint(dc, panel->GetUpdateRegion().GetBox());
+                } else {
+                    painter.Paint(dc, panel->GetUpdateRegion().GetBox());
+                }
+            } else if (useBars) {
+                barPainter.PaintWindow(*panel);
             } else {
-                bitmap.PaintWindow(*panel);
+                painter.PaintWindow(*panel);
             }
             ++paints;
         });
@@ -87,11 +92,11 @@ public:
     }
 
     PixelSurface surface;
-    SurfaceBitmap bitmap;
+    PixelPainter painter;
     unsigned version = 1;
-    int firstRow = 0, endRow = kHeight;
-    std::vector<PixelBox> boxes;  // when not empty, copied instead of the rows
-    BarPicture bars;              // painted instead of the surface when useBars
+    int firstRow = 0, endRow = kHeight;  // the rows the surface's copy takes
+    BarPicture bars;                     // painted instead of the surface when useBars
+    BarPainter barPainter;
     bool useBars = false;
     wxFrame* frame = nullptr;
     wxPanel* panel = nullptr;
@@ -108,7 +113,7 @@ void DrawPattern(PixelSurface& surface, unsigned seed) {
         surface.DrawLine(coordinate(random), coordinate(random), coordinate(random), coordinate(random));
 }
 
-TEST(SurfaceBitmap, ScreenShowsTheSurfacePixelForPixel) {
+TEST(PixelPainter, ScreenShowsTheSurfacePixelForPixel) {
     for (bool throughDC : {false, true}) {
         SurfaceWindow window(throughDC);
         DrawPattern(window.surface, 1);
@@ -117,14 +122,14 @@ TEST(SurfaceBitmap, ScreenShowsTheSurfacePixelForPixel) {
         wxPoint first;
         EXPECT_EQ(SurfaceWindow::Differences(window.Screen(), window.surface, first), 0)
             << (throughDC ? "wxPaintDC" : "PaintWindow") << ": first at " << first.x << ", " << first.y;
-        EXPECT_EQ(window.bitmap.Stride() % 4, 0);
-        EXPECT_GE(window.bitmap.Stride(), kWidth);
+        EXPECT_EQ(window.painter.Stride() % 4, 0);
+        EXPECT_GE(window.painter.Stride(), kWidth);
     }
 }
 
 // Only the rows named are copied again; a repaint of those rows shows them
 // and leaves the rest of the screen as it was.
-TEST(SurfaceBitmap, OnlyTheNamedRowsAreCopiedAgain) {
+TEST(PixelPainter, OnlyTheNamedRowsAreCopiedAgain) {
     SurfaceWindow window;
     DrawPattern(window.surface, 2);
     ++window.version;
@@ -141,7 +146,7 @@ TEST(SurfaceBitmap, OnlyTheNamedRowsAreCopiedAgain) {
     PixelSurface expected = before;
     expected.Blit(0, 60, kWidth, 30, window.surface, 0, 60);
     for (int y = 0; y < kHeight; ++y) {
-        const std::uint8_t* row = window.bitmap.Data() + static_cast<std::size_t>(y) * window.bitmap.Stride();
+        const std::uint8_t* row = window.painter.Data() + static_cast<std::size_t>(y) * window.painter.Stride();
         for (int x = 0; x < kWidth; ++x) {
             ASSERT_EQ(row[x], expected.Data()[static_cast<std::size_t>(y) * kWidth + x]) << x << ", " << y;
         }
@@ -151,79 +156,52 @@ TEST(SurfaceBitmap, OnlyTheNamedRowsAreCopiedAgain) {
     EXPECT_EQ(SurfaceWindow::Differences(shot, expected, first), 0) << "first at " << first.x << ", " << first.y;
 }
 
-// Only the boxes named are copied again (one of them reaching beyond the
-// copy, one empty); a repaint of them shows them and leaves the rest of the
-// screen as it was, and a later copy of whole rows still blacks out what the
-// boxes lit.
-TEST(SurfaceBitmap, OnlyTheNamedBoxesAreCopiedAgain) {
+// After Release() the copy holds nothing: the next update takes the surface
+// whole even when it names only some rows, and the screen shows all of it.
+TEST(PixelPainter, ReleasedCopyIsTakenWholeAgain) {
     SurfaceWindow window;
     DrawPattern(window.surface, 4);
     ++window.version;
     window.Repaint(wxRect(0, 0, kWidth, kHeight));
-    const PixelSurface before = window.surface;
 
+    window.painter.Release();
+    EXPECT_EQ(window.painter.Width(), 0);
     DrawPattern(window.surface, 5);
     ++window.version;
-    window.boxes = {PixelBox{10, 5, 40, 150}, PixelBox{200, 30, kWidth + 50, 60}, PixelBox{90, 90, 90, 120}};
-    window.Repaint({wxRect(10, 5, 30, 145), wxRect(200, 30, kWidth - 200, 30)});
-
-    PixelSurface expected = before;
-    expected.Blit(10, 5, 30, 145, window.surface, 10, 5);
-    expected.Blit(200, 30, kWidth - 200, 30, window.surface, 200, 30);
+    window.firstRow = 60;
+    window.endRow = 90;
+    window.Repaint(wxRect(0, 0, kWidth, kHeight));
     for (int y = 0; y < kHeight; ++y) {
-        const std::uint8_t* row = window.bitmap.Data() + static_cast<std::size_t>(y) * window.bitmap.Stride();
+        const std::uint8_t* row = window.painter.Data() + static_cast<std::size_t>(y) * window.painter.Stride();
         for (int x = 0; x < kWidth; ++x) {
-            ASSERT_EQ(row[x], expected.Data()[static_cast<std::size_t>(y) * kWidth + x]) << x << ", " << y;
+            ASSERT_EQ(row[x], window.surface.Data()[static_cast<std::size_t>(y) * kWidth + x]) << x << ", " << y;
         }
     }
     wxPoint first;
-    EXPECT_EQ(SurfaceWindow::Differences(window.Screen(), expected, first), 0)
-        << "first at " << first.x << ", " << first.y;
-
-    window.surface.Clear();
-    ++window.version;
-    window.boxes.clear();
-    window.Repaint(wxRect(0, 0, kWidth, kHeight));
-    EXPECT_TRUE(std::all_of(window.bitmap.Data(), window.bitmap.Data() + window.bitmap.Stride() * kHeight,
-                            [](std::uint8_t p) { return p == PixelSurface::kOff; }));
     EXPECT_EQ(SurfaceWindow::Differences(window.Screen(), window.surface, first), 0)
         << "first at " << first.x << ", " << first.y;
 }
 
 // A bar picture reaches the screen as its pixels, over several bands of
-// rows, through both paint paths; after it, a surface is copied whole even
-// when only boxes are named (the copy held no pixels), and bars again replace
-// the surface's picture.
-TEST(SurfaceBitmap, BarPictureShowsItsBarsAndSwitchesWithSurfaces) {
+// rows, through both paint paths; a new version of it replaces it whole.
+TEST(BarPainter, ScreenShowsTheBarsPixelForPixel) {
     for (bool throughDC : {false, true}) {
         SurfaceWindow window(throughDC);
-        window.bars.Reset(kWidth, kHeight);
+        window.useBars = true;
+        const char* path = throughDC ? "wxPaintDC" : "PaintWindow";
         std::mt19937 random(9);
         std::uniform_int_distribution<int> top(-5, kHeight + 5);  // beyond both edges too
-        for (int x = 0; x < kWidth; ++x) window.bars.SetTop(x, x % 7 == 0 ? kHeight : top(random));
-        window.useBars = true;
-        ++window.version;
-        window.Repaint(wxRect(0, 0, kWidth, kHeight));
-        PixelSurface expected;
-        window.bars.DrawOn(expected);
-        wxPoint first;
-        const char* path = throughDC ? "wxPaintDC" : "PaintWindow";
-        EXPECT_EQ(SurfaceWindow::Differences(window.Screen(), expected, first), 0)
-            << path << ", bars: first at " << first.x << ", " << first.y;
-
-        DrawPattern(window.surface, 6);
-        window.useBars = false;
-        window.boxes = {PixelBox{0, 0, 10, 10}};
-        ++window.version;
-        window.Repaint(wxRect(0, 0, kWidth, kHeight));
-        EXPECT_EQ(SurfaceWindow::Differences(window.Screen(), window.surface, first), 0)
-            << path << ", surface after bars: first at " << first.x << ", " << first.y;
-
-        window.useBars = true;
-        ++window.version;
-        window.Repaint(wxRect(0, 0, kWidth, kHeight));
-        EXPECT_EQ(SurfaceWindow::Differences(window.Screen(), expected, first), 0)
-            << path << ", bars after the surface: first at " << first.x << ", " << first.y;
+        window.bars.Reset(kWidth, kHeight);
+        for (int round = 0; round < 2; ++round) {
+            for (int x = 0; x < kWidth; ++x) window.bars.SetTop(x, x % 7 == round ? kHeight : top(random));
+            ++window.version;
+            window.Repaint(wxRect(0, 0, kWidth, kHeight));
+            PixelSurface expected;
+            window.bars.DrawOn(expected);
+            wxPoint first;
+            EXPECT_EQ(SurfaceWindow::Differences(window.Screen(), expected, first), 0)
+                << path << ", round " << round << ": first at " << first.x << ", " << first.y;
+        }
     }
 }
 

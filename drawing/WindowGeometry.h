@@ -1,0 +1,38 @@
+// What keeping a top-level window on the screen needs of the platform
+// beneath wx. Declared once here, defined once per port: WindowGeometryGtk.cpp
+// for wxGTK 3, WindowGeometryWx.cpp for every other port (drawing/CMakeLists.txt
+// chooses). GUI thread only.
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/toplevel.h>
+
+namespace geometry {
+
+// The work area of the display the window is on (for a hidden one, the
+// display at its position): the display without the desktop's bars and
+// docks, in wx's coordinates.
+wxRect WorkArea(wxTopLevelWindow* window);
+
+// The window's size as the user sees it: every title bar and frame included,
+// shadows left out.
+wxSize VisibleSize(wxTopLevelWindow* window);
+
+// Asks the platform to keep `frame`'s client area at least `content` (wx's
+// units) and to tell the window manager that minimum with the decorations
+// included. True when it does so and also grows a shown window to the
+// request by itself; false when only wx's own size hints hold the minimum.
+bool HoldClientMinimum(wxFrame* frame, const wxSize& content);
+
+// Makes the window's client area `client` (wx's units), whatever the
+// decorations take around it: wx's own client and frame sizes count a title
+// bar and shadows drawn inside the window wrongly. For a hidden window the
+// size is also its content's minimum, so that wx's own size, applied when it
+// is shown, cannot make it larger.
+void SetClientSize(wxTopLevelWindow* window, const wxSize& client);
+
+// Centres the hidden window on its parent by the size it will have on the
+// screen, decorations included (wx's own centring goes by its guess of them).
+void CentreOnParent(wxTopLevelWindow* window);
+
+}  // namespace geometry

@@ -1,0 +1,124 @@
+// GTK 3 (see WindowGeometry.h). Reaches the GTK widgets through wx's public
+// handles only.
+#include "drawing/WindowGeometry.h"
+
+#ifndef __WXGTK3__
+#error "compiled for wxGTK 3 only (drawing/CMakeLists.txt)"
+#endif
+
+#include <wx/display.h>
+#include <wx/menu.h>
+
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+
+namespace {
+struct Search {
+    GtkWidget* content;  // the window's regular child: the menu bar and the client area
+    int titleHeight = 0;
+};
+}  // namespace
+
+// Where GTK draws the title bar itself (client-side decorations: GTK_CSD=1,
+// GNOME, any Wayland compositor), wx's frame size leaves it out (X11) or adds
+// the shadows around it (Wayland): this measures what GTK drew. Elsewhere, and
+// before the window is on the screen, wx's frame size.
+wxSize geometry::VisibleSize(wxTopLevelWindow* window) {
+    GtkWidget* widget = window->GetHandle();
+    if (widget == nullptr || !GTK_IS_WINDOW(widget)) return window->GetSize();
+    // GTK keeps the title bar it draws as a child of the window beside the
+    // regular one, from the window's first showing on.
+    Search search{gtk_bin_get_child(GTK_BIN(widget))};
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) {
+            auto* s = static_cast<Search*>(data);
+            if (child == s->content || !gtk_widget_get_visible(child)) return;
+            int natural = 0;
+            gtk_widget_get_preferred_height(child, nullptr, &natural);
+            s->titleHeight += natural;
+        },
+        &search);
+    if (search.titleHeight == 0) return window->GetSize();
+    // The client area, the menu bar over it and the title bar over both (from
+    // what each asks for, not from allocations, which lag behind a resize).
+    int menuHeight = 0;
+    if (auto* frame = wxDynamicCast(window, wxFrame))
+        if (wxMenuBar* bar = frame->GetMenuBar())
+            gtk_widget_get_preferred_height(bar->GetHandle(), &menuHeight, nullptr);
+    const wxSize client = window->GetClientSize();
+    return wxSize(client.x, client.y + menuHeight + search.titleHeight);
+}
+
+// On Wayland no client learns where the desktop's bars are (GTK reports the
+// whole output): there the area leaves room for a top bar as tall as the
+// common desktops' largest (48 px; GNOME's and weston's take 32).
+wxRect geometry::WorkArea(wxTopLevelWindow* window) {
+    wxRect area = wxDisplay(window).GetClientArea();
+#ifdef GDK_WINDOWING_WAYLAND
+    if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) {
+        const int bar = window->FromDIP(48);
+        area.y += bar;
+        area.height -= bar;
+    }
+#endif
+    return area;
+}
+
+bool geometry::HoldClientMinimum(wxFrame* frame, const wxSize& content) {
+    // GTK keeps a window at least as large as its widgets need and tells
+    // the window manager or compositor that size as the window's minimum.
+    // Asked of the box that holds the menu bar and the client area (the
+    // window's one child; the client area itself is the toolkit's and
+    // ignores such requests), it adds the title bar and the shadows it draws
+    // with client-side decorations, in the units of the hint (on Wayland it
+    // then leaves the shadows out of it): the decorations are measured by
+    // GTK itself, whoever draws them, and the window grows to the request by
+    // itself.
+    GtkWidget* window = frame->GetHandle();
+    GtkWidget* box = window != nullptr && GTK_IS_BIN(window) ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
+    if (box == nullptr) return false;
+    int menuHeight = 0;
+    if (wxMenuBar* bar = frame->GetMenuBar())
+        if (GtkWidget* menu = bar->GetHandle()) gtk_widget_get_preferred_height(menu, &menuHeight, nullptr);
+    int requestedWidth = 0, requestedHeight = 0;
+    gtk_widget_get_size_request(box, &requestedWidth, &requestedHeight);
+    if (requestedWidth != content.x || requestedHeight != content.y + menuHeight)
+        gtk_widget_set_size_request(box, content.x, content.y + menuHeight);
+    return true;
+}
+
+void geometry::SetClientSize(wxTopLevelWindow* window, const wxSize& client) {
+    GtkWidget* widget = window->GetHandle();
+    GtkWidget* box = widget != nullptr && GTK_IS_BIN(widget) ? gtk_bin_get_child(GTK_BIN(widget)) : nullptr;
+    if (box == nullptr) {
+        window->SetClientSize(client);
+        return;
+    }
+    // GTK sizes a window by its content (the menu bar and the client area):
+    // a title bar and shadows it draws itself come on top, as does the
+    // window manager's frame.
+    int menuHeight = 0;
+    if (auto* frame = wxDynamicCast(window, wxFrame))
+        if (wxMenuBar* bar = frame->GetMenuBar())
+            gtk_widget_get_preferred_height(bar->GetHandle(), &menuHeight, nullptr);
+    if (window->IsShown()) {
+        gtk_window_resize(GTK_WINDOW(widget), client.x, client.y + menuHeight);
+        return;
+    }
+    // wx applies its own idea of the size when it shows the window: made as
+    // small as it gets, the window then grows to its content's request.
+    gtk_widget_set_size_request(box, client.x, client.y + menuHeight);
+    window->SetSize(wxSize(1, 1));
+}
+
+void geometry::CentreOnParent(wxTopLevelWindow* window) {
+    GtkWidget* widget = window->GetHandle();
+    // GTK places it as it maps it, at its real size.
+    if (widget != nullptr && GTK_IS_WINDOW(widget))
+        gtk_window_set_position(GTK_WINDOW(widget), GTK_WIN_POS_CENTER_ON_PARENT);
+    else
+        window->CentreOnParent(wxBOTH);
+}

@@ -1,0 +1,15 @@
+// Every port but GTK 3 (see WindowGeometry.h): wx's own figures are exact
+// there.
+#include "drawing/WindowGeometry.h"
+
+#include <wx/display.h>
+
+wxRect geometry::WorkArea(wxTopLevelWindow* window) { return wxDisplay(window).GetClientArea(); }
+
+wxSize geometry::VisibleSize(wxTopLevelWindow* window) { return window->GetSize(); }
+
+bool geometry::HoldClientMinimum(wxFrame*, const wxSize&) { return false; }
+
+void geometry::SetClientSize(wxTopLevelWindow* window, const wxSize& client) { window->SetClientSize(client); }
+
+void geometry::CentreOnParent(wxTopLevelWindow* window) { window->CentreOnParent(wxBOTH); }

@@ -1,0 +1,140 @@
+#include "drawing/WindowPlacement.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "drawing/WindowGeometry.h"
+
+WindowPlacement::WindowPlacement(wxFrame* frame, Rules rules) : frame(frame), rules(std::move(rules)) {
+    // Before the window is shown the decorations count as the toolkit
+    // guesses them (a window manager's title bar is not known yet); the size
+    // events after showing correct the guess.
+    FitToWorkArea(false);
+    HoldContentMinimum();
+    frame->Bind(wxEVT_SIZE, &WindowPlacement::OnSize, this);
+    frame->Bind(wxEVT_SHOW, &WindowPlacement::OnShow, this);
+    frame->Bind(wxEVT_MOVE, &WindowPlacement::OnMove, this);
+    frame->Centre(wxBOTH);
+    // Centred by the toolkit's idea of the size, which leaves out a title bar
+    // drawn inside the window.
+    FitToWorkArea(true);
+}
+
+WindowPlacement::~WindowPlacement() {
+    frame->Unbind(wxEVT_SIZE, &WindowPlacement::OnSize, this);
+    frame->Unbind(wxEVT_SHOW, &WindowPlacement::OnShow, this);
+    frame->Unbind(wxEVT_MOVE, &WindowPlacement::OnMove, this);
+}
+
+wxRect WindowPlacement::VisibleRect() const { return wxRect(frame->GetPosition(), geometry::VisibleSize(frame)); }
+
+void WindowPlacement::HoldContentMinimum() {
+    const wxSize client = frame->GetClientSize();
+    const bool known = frame->IsShown() && !frame->IsIconized() && client.x > 0 && client.y > 0;
+    const wxSize around = known ? geometry::VisibleSize(frame) - client : wxSize(0, 0);
+    const wxSize content = rules.contentMinimum(geometry::WorkArea(frame), around, known);
+    // Where the toolkit beneath wx can hold it (GTK 3), the content minimum
+    // with the decorations it measures itself.
+    const bool heldNatively = geometry::HoldClientMinimum(frame, content);
+    // Iconised, the client area is empty and says nothing about decorations.
+    if (frame->IsIconized() || client.x <= 0 || client.y <= 0) return;
+    // wx's own limit, for sizes set through it: everything around the client
+    // area as wx counts it (the menu bar, and the window manager's frame
+    // where wx knows it).
+    const wxSize decorations = frame->GetSize() - client;
+    const wxSize needed(std::max(rules.least.x, content.x + decorations.x),
+                        std::max(rules.least.y, content.y + decorations.y));
+    if (needed != frame->GetMinSize()) frame->SetSizeHints(needed, wxDefaultSize);
+    // Grown here before the window is first shown, so it is centred at its
+    // real size. Once shown, GTK grows it to the request by itself (and
+    // there, with client-side decorations on X11, a size set through wx
+    // leaves the decorations out, so setting it would overshoot).
+    const bool mayGrow = !(heldNatively && frame->IsShown());
+    const wxSize current = frame->GetSize();
+    if (mayGrow && (needed.x > current.x || needed.y > current.y))
+        frame->SetSize(wxSize(std::max(needed.x, current.x), std::max(needed.y, current.y)));
+}
+
+void WindowPlacement::OnMove(wxMoveEvent& event) {
+    event.Skip();
+    // A window whose normal size is its maximised one (a spectrum window's)
+    // only moves when it is restored.
+    if (wasMaximized && !frame->IsMaximized()) {
+        wasMaximized = false;
+        FitToWorkArea(true);
+    }
+}
+
+void WindowPlacement::OnSize(wxSizeEvent& event) {
+    event.Skip();  // the toolkit lays the sizers out
+    // Decorations are known only once the window is on the screen, and they
+    // change when it is shown, (un)maximised or decorated anew: each of
+    // these comes with a size event, as does a move to another display
+    // (whose work area may differ) under most window managers.
+    const bool maximized = frame->IsMaximized();
+    const bool restored = wasMaximized && !maximized;
+    if (maximized && !wasMaximized) clientBeforeMaximized = lastNormalClient;
+    wasMaximized = maximized;
+    const wxSize client = frame->GetClientSize();
+    if (!maximized && !frame->IsIconized() && frame->IsShown() && client.x > 0 && client.y > 0)
+        lastNormalClient = client;
+    FitToWorkArea(restored);
+    HoldContentMinimum();
+    // With a title bar drawn inside the window, GTK and wx restore a
+    // slightly smaller size than the window had; it is put back. (Where it
+    // goes is the window manager's: it restores the position.)
+    if (restored && clientBeforeMaximized.x > 0) frame->CallAfter([this] { PutBack(clientBeforeMaximized); });
+}
+
+void WindowPlacement::PutBack(const wxSize& client) {
+    if (frame->IsMaximized() || frame->IsIconized() || frame->IsFullScreen()) return;
+    if (frame->GetClientSize() != client) geometry::SetClientSize(frame, client);
+}
+
+void WindowPlacement::OnShow(wxShowEvent& event) {
+    event.Skip();
+    // A title bar drawn inside the window exists only once it is on the
+    // screen, and showing need not change the window's size (no size event).
+    if (event.IsShown())
+        frame->CallAfter([this] {
+            FitToWorkArea(true);
+            HoldContentMinimum();
+        });
+}
+
+bool WindowPlacement::FitToWorkArea(bool again) {
+    if (frame->IsIconized() || frame->IsFullScreen()) return false;
+    const wxSize client = frame->GetClientSize();
+    if (client.x <= 0 || client.y <= 0) return false;
+    const wxRect area = geometry::WorkArea(frame);
+    // Above and below the client area: the menu bar, the window manager's
+    // title bar once it is known, or GTK's own one.
+    const int around = VisibleRect().height - client.y;
+    if (!again && area == fittedArea && around == fittedAround) return false;
+    fittedArea = area;
+    fittedAround = around;
+    const bool changed = rules.fitToRoom && rules.fitToRoom(area.height - around);
+    if (changed) HoldContentMinimum();
+    // A shown window's size set from within its size event would be lost.
+    if (frame->IsShown())
+        frame->CallAfter([this] { KeepWithin(fittedArea); });
+    else
+        KeepWithin(area);
+    return changed;
+}
+
+void WindowPlacement::KeepWithin(const wxRect& area) {
+    // The window manager's choice.
+    if (frame->IsMaximized() || frame->IsIconized() || frame->IsFullScreen()) return;
+    const wxRect outer = VisibleRect();
+    // Smaller than the work area, where the layout allows it.
+    const wxSize fitting(std::min(outer.width, area.width), std::min(outer.height, area.height));
+    if (fitting != outer.GetSize())
+        geometry::SetClientSize(frame, frame->GetClientSize() - (outer.GetSize() - fitting));
+    // Inside it, where the window places itself (not on Wayland: there the
+    // compositor does, and the position reads 0, 0).
+    wxRect placed(outer.GetPosition(), fitting);
+    placed.x = std::max(area.x, std::min(placed.x, area.GetRight() + 1 - placed.width));
+    placed.y = std::max(area.y, std::min(placed.y, area.GetBottom() + 1 - placed.height));
+    if (placed.GetPosition() != outer.GetPosition()) frame->Move(placed.GetPosition());
+}
