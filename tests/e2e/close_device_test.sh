@@ -9,7 +9,10 @@
 #   gone   the device stops, its file is removed (it can no longer be
 #          opened) and it moves again: the stuck callback returns (no thread
 #          is seen blocked in the device any more), the stream closes and the
-#          engine tries to open the device once a second, in vain.
+#          engine tries to open the device once a second, in vain. When the
+#          callback is not seen to return (once in a few loaded runs the
+#          write stayed blocked), the case did not happen: the test ends with
+#          SKIP_STATUS, which CTest reports as skipped.
 # The window manager's close request must hide the window at once (within
 # 200 ms of the request) and end the process with status 0 after its 500 ms
 # wait and, however the stream fares, within its deadline (EXIT_DEADLINE_MS).
@@ -18,6 +21,7 @@ set -euo pipefail
 APP="$1"; SOURCE="$2"; CHECK="$3"; WM_CLOSE="$4"; CASE="$5"; OUT="$6"
 source "$(dirname "$0")/lib.sh"
 case "$CASE" in stuck|gone) ;; *) echo "unknown case $CASE"; exit 2 ;; esac
+SKIP_STATUS=77  # (the test's SKIP_RETURN_CODE in CMakeLists.txt)
 
 export HOME="$(mktemp -d)"
 export XDG_CONFIG_HOME="$HOME/.config"
@@ -67,15 +71,12 @@ if [ "$CASE" = gone ]; then
   # engine then tries to open the device once a second (and fails: its file
   # is gone).
   unblocked() { ! blocked_on_device; }
-  # Not always seen (once in a few loaded runs the write stayed blocked):
-  # then the close below meets a stuck callback, which must end the program
-  # just the same.
-  if wait_until 10 unblocked; then
-    echo "the capture callback returned; the device cannot be opened"
-    sleep 1.5  # a failed reopening or two; only their number depends on it
-  else
-    echo "note: the capture callback stayed stuck after the device file went"
+  if ! wait_until 10 unblocked; then
+    echo "SKIP: the capture callback stayed stuck after the device file went (the stuck case, not this one)"
+    exit "$SKIP_STATUS"
   fi
+  echo "the capture callback returned; the device cannot be opened"
+  sleep 1.5  # a failed reopening or two; only their number depends on it
 fi
 
 close_and_follow "Oscilloscope" "$main"

@@ -16,8 +16,9 @@
                                      named NAME shows (a readout's value)
     controls.py PID --list           prints every named object with its role
 
-Runs beside the program on the private session bus of a11y.sh (a11y_start),
-through which GTK's accessibility bridge publishes the program's tree.
+Runs beside the program on the session bus that a11y_start
+(tests/e2e/lib.sh) gives the test, through which GTK's accessibility bridge
+publishes the program's tree.
 """
 import sys
 import time
@@ -60,66 +61,72 @@ def showing(node):
         return False
 
 
-def find(pid, name):
+def named(pid, name):
+    """The showing objects of process pid's tree named name, in tree order."""
     app = application(pid)
     if app is None:
-        return None
+        return
     for node, _ in walk(app):
         try:
             if node.get_name() == name and showing(node):
-                box = node.get_extents(Atspi.CoordType.SCREEN)
-                if box.width > 0 and box.height > 0:
-                    return box
+                yield node
+        except gi.repository.GLib.Error:
+            continue  # an object that went away meanwhile
+
+
+def until(seconds, attempt):
+    """Calls attempt every 0.1 s until it returns something other than None,
+    for at most seconds; returns that, or None."""
+    deadline = time.monotonic() + seconds
+    while True:
+        result = attempt()
+        if result is not None or time.monotonic() > deadline:
+            return result
+        time.sleep(0.1)
+
+
+def box(pid, name):
+    for node in named(pid, name):
+        try:
+            extents = node.get_extents(Atspi.CoordType.SCREEN)
+        except gi.repository.GLib.Error:
+            continue
+        if extents.width > 0 and extents.height > 0:
+            return extents
+    return None
+
+
+def text(pid, name):
+    for node in named(pid, name):
+        try:
+            shown = node.get_text_iface()
+            if shown is not None:
+                return shown.get_text(0, -1)
         except gi.repository.GLib.Error:
             continue
     return None
 
 
-def text(pid, name):
-    app = application(pid)
-    for node, _ in walk(app) if app is not None else ():
+def select(pid, name, index):
+    for node in named(pid, name):
         try:
-            if node.get_name() == name and showing(node):
-                shown = node.get_text_iface()
-                if shown is not None:
-                    print(shown.get_text(0, -1))
-                    return 0
+            chooser = node.get_selection_iface()
+            if chooser is not None and chooser.select_child(index):
+                return True
         except gi.repository.GLib.Error:
             continue
-    print("no showing text named '%s'" % name, file=sys.stderr)
-    return 1
-
-
-def select(pid, name, index):
-    deadline = time.monotonic() + 20.0
-    while True:
-        app = application(pid)
-        for node, _ in walk(app) if app is not None else ():
-            try:
-                if node.get_name() == name and showing(node):
-                    chooser = node.get_selection_iface()
-                    if chooser is not None and chooser.select_child(index):
-                        return 0
-            except gi.repository.GLib.Error:
-                continue
-        if time.monotonic() > deadline:
-            print("no showing list named '%s' took item %d" % (name, index), file=sys.stderr)
-            return 1
-        time.sleep(0.1)
+    return None
 
 
 def press(pid, name):
-    app = application(pid)
-    for node, _ in walk(app) if app is not None else ():
+    for node in named(pid, name):
         try:
-            if node.get_name() == name and showing(node):
-                action = node.get_action_iface()
-                if action is not None and action.get_n_actions() > 0 and action.do_action(0):
-                    return 0
+            action = node.get_action_iface()
+            if action is not None and action.get_n_actions() > 0 and action.do_action(0):
+                return True
         except gi.repository.GLib.Error:
             continue
-    print("no showing control named '%s' with an action" % name, file=sys.stderr)
-    return 1
+    return None
 
 
 def main():
@@ -137,21 +144,30 @@ def main():
         return 0
     name = sys.argv[2]
     if len(sys.argv) > 4 and sys.argv[3] == "--select":
-        return select(pid, name, int(sys.argv[4]))
-    if len(sys.argv) > 3 and sys.argv[3] == "--press":
-        return press(pid, name)
-    if len(sys.argv) > 3 and sys.argv[3] == "--text":
-        return text(pid, name)
-    deadline = time.monotonic() + (float(sys.argv[3]) if len(sys.argv) > 3 else 20.0)
-    while True:
-        box = find(pid, name)
-        if box is not None:
-            print(box.x, box.y, box.width, box.height)
-            return 0
-        if time.monotonic() > deadline:
-            print("no showing control named '%s'" % name, file=sys.stderr)
+        index = int(sys.argv[4])
+        if until(20.0, lambda: select(pid, name, index)) is None:
+            print("no showing list named '%s' took item %d" % (name, index), file=sys.stderr)
             return 1
-        time.sleep(0.1)
+        return 0
+    if len(sys.argv) > 3 and sys.argv[3] == "--press":
+        if press(pid, name) is None:
+            print("no showing control named '%s' with an action" % name, file=sys.stderr)
+            return 1
+        return 0
+    if len(sys.argv) > 3 and sys.argv[3] == "--text":
+        shown = text(pid, name)
+        if shown is None:
+            print("no showing text named '%s'" % name, file=sys.stderr)
+            return 1
+        print(shown)
+        return 0
+    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 20.0
+    extents = until(seconds, lambda: box(pid, name))
+    if extents is None:
+        print("no showing control named '%s'" % name, file=sys.stderr)
+        return 1
+    print(extents.x, extents.y, extents.width, extents.height)
+    return 0
 
 
 if __name__ == "__main__":

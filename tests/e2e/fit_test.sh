@@ -3,7 +3,7 @@
 # 150 %: 1280 x 720 logical), under a window manager (metacity) with a
 # desktop's top bar reserving 32 px, with the window manager's title bar
 # ("wm") or GTK's own ("csd": GTK_CSD=1, as GNOME draws it). The virtual
-# display's size is the caller's (xvfb-run).
+# display's size is the caller's (tests/xvfb.sh).
 #   fit_test.sh APP LAYOUT_CHECK WM_CLOSE TOP_BAR MODE OUT
 # Checks: the window as the user sees it (title bar included, shadows left
 # out) lies within the work area; a screenshot shows the screen panel (300 to

@@ -1,39 +1,10 @@
-# Shared steps of the end-to-end scripts; sourced, runs inside xvfb-run.
-# wait_window and install_missing come from the scripts' own library.
+# Shared steps of the end-to-end scripts; sourced, runs on a virtual display
+# (tests/xvfb.sh). What the scripts under scripts/ use too (wait_window,
+# wait_until, confirm_message_box, use_missing_device, ...) comes from their
+# library.
 
 # shellcheck source=../../scripts/lib.sh
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/lib.sh"
-
-# Prints the id of a visible message box of the program: its window titled
-# "Message".
-find_message_box() {
-  local id
-  for id in $(xdotool search --onlyvisible --classname '^oscilloscope$' 2>/dev/null); do
-    if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "Message" ]; then echo "$id"; return 0; fi
-  done
-  return 1
-}
-
-# Confirms the start-failure message box if it comes up within $1 seconds.
-confirm_message_box() {
-  local id=""
-  for _ in $(seq 1 $(( ${1:-10} * 10 ))); do
-    if id=$(find_message_box); then
-      xdotool windowfocus --sync "$id" 2>/dev/null || true
-      xdotool key --window "$id" Return
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-
-# Points HOME at a new directory whose ALSA default device cannot open, so the
-# program starts without a capture device.
-use_missing_device() {
-  export HOME="$(mktemp -d)"
-  printf 'pcm.!default { type hw card 31 }\nctl.!default { type hw card 31 }\n' > "$HOME/.asoundrc"
-}
 
 # The session of a window-manager test: no capture device (use_missing_device),
 # a runtime directory of its own, and the title bar of the window manager
@@ -156,12 +127,11 @@ check_layout() {
 # and waits for the program, process $pid, to end: fails unless it exits
 # with status 0. Sets `status`; clears `pid`.
 close_expecting_exit_0() {
-  "$WM_CLOSE" "Oscilloscope"
-  status=0
-  wait "$pid" || status=$?
+  local ok=0
+  close_and_wait "$WM_CLOSE" "$pid" || ok=1
+  status="$exit_status"
   pid=""
-  echo "exit status $status"
-  [ "$status" -eq 0 ] || { echo "expected exit status 0"; return 1; }
+  return "$ok"
 }
 
 # Seconds since the start of the epoch, and since a time taken so ($1).
@@ -210,17 +180,6 @@ click_control() {
   read -r x y w h < <(wait_control "$1") || { echo "no control named '$1'"; return 1; }
   xdotool mousemove $(((x + w / 2) * s)) $(((y + h / 2) * s)) click 1
 }
-# wait_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds;
-# fails when SECONDS pass first.
-wait_until() {
-  local seconds="$1" i; shift
-  for i in $(seq 1 $((seconds * 10))); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # A session bus of its own (metacity, GTK and the accessibility bridge look
 # for one) and metacity on it, logging to $1; sets `bus_pid` and `wm_pid` for
 # the caller's cleanup. A metacity that exits before it manages the screen is

@@ -2,7 +2,7 @@
 # Every window on a desktop: metacity with a top bar reserving BAR logical
 # pixels, with the window manager's title bars ("wm") or GTK's own ("csd":
 # GTK_CSD=1, as GNOME draws them), at the display's scale (GDK_SCALE, 1 or 2).
-# The virtual display's size is the caller's (xvfb-run).
+# The virtual display's size is the caller's (tests/xvfb.sh).
 #   windows_test.sh APP WM_CLOSE TOP_BAR MODE BAR OUT
 # Checks, on the real program driven through the pointer, keys and its
 # accessibility tree:
