@@ -81,9 +81,13 @@ void WindowPlacement::OnSize(wxSizeEvent& event) {
     FitToWorkArea(restored);
     HoldContentMinimum();
     // With a title bar drawn inside the window, GTK and wx restore a
-    // slightly smaller size than the window had; it is put back. (Where it
-    // goes is the window manager's: it restores the position.)
-    if (restored && clientBeforeMaximized.x > 0) frame->CallAfter([this] { PutBack(clientBeforeMaximized); });
+    // slightly smaller size than the window had, in one size event or in a
+    // late second one; it is put back. (Where it goes is the window
+    // manager's: it restores the position.)
+    if (restored) restoredAt = std::chrono::steady_clock::now();
+    const bool settling = std::chrono::steady_clock::now() - restoredAt < kRestoreSettles;
+    if (!maximized && settling && clientBeforeMaximized.x > 0 && client != clientBeforeMaximized)
+        frame->CallAfter([this] { PutBack(clientBeforeMaximized); });
 }
 
 void WindowPlacement::PutBack(const wxSize& client) {

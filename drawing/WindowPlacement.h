@@ -9,6 +9,7 @@
 
 #include <wx/frame.h>
 
+#include <chrono>
 #include <functional>
 
 class WindowPlacement {
@@ -68,4 +69,8 @@ private:
     // maximised nor iconised, and the one it had when last maximised.
     wxSize lastNormalClient;
     wxSize clientBeforeMaximized;
+    // When the window was last restored from maximised, and how long its
+    // size events may still be the toolkit's restore rather than the user's.
+    std::chrono::steady_clock::time_point restoredAt;
+    static constexpr std::chrono::milliseconds kRestoreSettles{1000};
 };

@@ -82,7 +82,11 @@ OSC_EVERYTHING=(-DOSC_BUILD_TESTS=ON -DOSC_BUILD_BENCHMARKS=ON -DOSC_BUILD_PACKA
 start_xvfb() {
   local log="$1" screen="${2:-$OSC_SCREEN}" number="$1.display"
   : >"$number"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$number" >"$log" 2>&1 &
+  # -noreset: an X server resets when its last client leaves, and refuses
+  # connections while it does; a test's short-lived tools (xdotool, xprop)
+  # would otherwise make a program starting at that moment fail to open the
+  # display.
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$number" >"$log" 2>&1 &
   XVFB_PID=$!
   PIDS+=("$XVFB_PID")
   # The server writes its number once it accepts connections.

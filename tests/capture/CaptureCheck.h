@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -16,6 +17,35 @@
 namespace capturecheck {
 
 using Clock = std::chrono::steady_clock;
+
+// Frames between successive rising crossings of a block (with hysteresis, so
+// that silence and noise count none).
+inline std::vector<int> CycleLengths(const std::vector<float>& block) {
+    std::vector<int> lengths;
+    bool low = false;
+    int last = -1;
+    for (size_t i = 0; i < block.size(); ++i) {
+        if (block[i] < -0.1f) {
+            low = true;
+        } else if (low && block[i] > 0.1f) {
+            low = false;
+            if (last >= 0) lengths.push_back(static_cast<int>(i) - last);
+            last = static_cast<int>(i);
+        }
+    }
+    return lengths;
+}
+
+// Every cycle of the block is one of `frequency` Hz at 96000 frames a second
+// (and there is at least one).
+inline bool OnlyCyclesOf(const std::vector<float>& block, int frequency) {
+    const std::vector<int> lengths = CycleLengths(block);
+    const double frames = 96000.0 / frequency;
+    if (lengths.empty()) return false;
+    for (int n : lengths)
+        if (std::fabs(n - frames) > 2.0) return false;
+    return true;
+}
 
 // The block's samples (empty for null); releases the block.
 inline std::vector<float> Read(IDataResponse* block) {

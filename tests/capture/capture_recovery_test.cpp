@@ -22,6 +22,8 @@
 namespace {
 
 using capturecheck::Clock;
+using capturecheck::CycleLengths;
+using capturecheck::OnlyCyclesOf;
 using capturecheck::Descriptors;
 using capturecheck::Read;
 using capturecheck::Until;
@@ -31,37 +33,11 @@ using capturecheck::UntilReopened;
 constexpr int kToneA = 1000;  // 96 frames per cycle
 constexpr int kToneB = 3000;  // 32 frames per cycle
 
-// Frames between successive rising crossings of a block (with hysteresis, so
-// that silence and noise count none).
-std::vector<int> CycleLengths(const std::vector<float>& block) {
-    std::vector<int> lengths;
-    bool low = false;
-    int last = -1;
-    for (size_t i = 0; i < block.size(); ++i) {
-        if (block[i] < -0.1f)
-            low = true;
-        else if (low && block[i] > 0.1f) {
-            low = false;
-            if (last >= 0) lengths.push_back(static_cast<int>(i) - last);
-            last = static_cast<int>(i);
-        }
-    }
-    return lengths;
-}
-
 bool HasCycleOf(const std::vector<float>& block, int frequency) {
     const double frames = 96000.0 / frequency;
     for (int n : CycleLengths(block))
         if (std::fabs(n - frames) <= frames * 0.1) return true;
     return false;
-}
-
-// Every cycle of the block is one of `frequency` (and there is at least one).
-bool OnlyCyclesOf(const std::vector<float>& block, int frequency) {
-    const std::vector<int> lengths = CycleLengths(block);
-    const double frames = 96000.0 / frequency;
-    return !lengths.empty() &&
-           std::all_of(lengths.begin(), lengths.end(), [&](int n) { return std::fabs(n - frames) <= 2.0; });
 }
 
 // One look at every kind of block the engine hands out.

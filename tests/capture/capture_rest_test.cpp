@@ -22,38 +22,12 @@
 namespace {
 
 using capturecheck::Clock;
+using capturecheck::OnlyCyclesOf;
 using capturecheck::Read;
 using capturecheck::Until;
 
 constexpr int kToneA = 1000;  // 96 frames per cycle
 constexpr int kToneB = 3000;  // 32 frames per cycle
-
-// Frames between successive rising crossings (with hysteresis).
-std::vector<int> CycleLengths(const std::vector<float>& block) {
-    std::vector<int> lengths;
-    bool low = false;
-    int last = -1;
-    for (size_t i = 0; i < block.size(); ++i) {
-        if (block[i] < -0.1f) {
-            low = true;
-        } else if (low && block[i] > 0.1f) {
-            low = false;
-            if (last >= 0) lengths.push_back(static_cast<int>(i) - last);
-            last = static_cast<int>(i);
-        }
-    }
-    return lengths;
-}
-
-// Every cycle of the block is one of `frequency` (and there is at least one).
-bool OnlyCyclesOf(const std::vector<float>& block, int frequency) {
-    const std::vector<int> lengths = CycleLengths(block);
-    const double frames = 96000.0 / frequency;
-    if (lengths.empty()) return false;
-    for (int n : lengths)
-        if (std::fabs(n - frames) > 2.0) return false;
-    return true;
-}
 
 int NullsOfAll() {
     DataRequest wide(0.01, 0.0);

@@ -31,7 +31,7 @@ esac
 script -q -e -c "$(printf '%q' "$APP")" /dev/null < /dev/null > "$WORK/terminal.txt" 2>&1 & pid=$!
 
 if [ "$CASE" = nodevice ]; then
-  confirm_message_box 20 || { echo "no start-failure message"; exit 1; }
+  confirm_message_box 20 || { echo "no start-failure message; the terminal shows:"; cat "$WORK/terminal.txt"; exit 1; }
 fi
 wait_window "Oscilloscope" 30 >/dev/null || { echo "main window did not appear"; exit 1; }
 if [ "$CASE" = pulse ] && find_message_box >/dev/null; then echo "unexpected start-failure message"; exit 1; fi
