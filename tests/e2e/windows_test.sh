@@ -84,7 +84,12 @@ toggle_maximised "$main"
 wait_until 10 is_work_area "$main" || { echo "maximised main window: $(visible "$main")"; exit 1; }
 toggle_maximised "$main"
 restored() { [ "$(visible "$main")" = "$before" ]; }
+# The toolkit may shrink the window in a late size event after the restore,
+# which the program answers within its settling second: the window must be
+# back as it was and still be so after that.
 wait_until 10 restored || true
+sleep 1.5
+wait_until 5 restored || true
 echo "$name: main window $before, maximised, restored $(visible "$main")"
 restored || { echo "the restored main window is not as it was"; exit 1; }
 
