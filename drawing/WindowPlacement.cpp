@@ -55,14 +55,19 @@ void WindowPlacement::HoldContentMinimum() {
         frame->SetSize(wxSize(std::max(needed.x, current.x), std::max(needed.y, current.y)));
 }
 
+bool WindowPlacement::NoteRestore() {
+    if (!wasMaximized || frame->IsMaximized()) return false;
+    wasMaximized = false;
+    restoredAt = std::chrono::steady_clock::now();
+    return true;
+}
+
 void WindowPlacement::OnMove(wxMoveEvent& event) {
     event.Skip();
-    // A window whose normal size is its maximised one (a spectrum window's)
-    // only moves when it is restored.
-    if (wasMaximized && !frame->IsMaximized()) {
-        wasMaximized = false;
-        FitToWorkArea(true);
-    }
+    // A restore comes with a move, and sometimes before its size event; a
+    // window whose normal size is its maximised one (a spectrum window's)
+    // gets no size event at all.
+    if (NoteRestore()) FitToWorkArea(true);
 }
 
 void WindowPlacement::OnSize(wxSizeEvent& event) {
@@ -72,9 +77,11 @@ void WindowPlacement::OnSize(wxSizeEvent& event) {
     // these comes with a size event, as does a move to another display
     // (whose work area may differ) under most window managers.
     const bool maximized = frame->IsMaximized();
-    const bool restored = wasMaximized && !maximized;
-    if (maximized && !wasMaximized) clientBeforeMaximized = lastNormalClient;
-    wasMaximized = maximized;
+    if (maximized && !wasMaximized) {
+        clientBeforeMaximized = lastNormalClient;
+        wasMaximized = true;
+    }
+    const bool restored = NoteRestore();
     const wxSize client = frame->GetClientSize();
     if (!maximized && !frame->IsIconized() && frame->IsShown() && client.x > 0 && client.y > 0)
         lastNormalClient = client;
@@ -84,7 +91,6 @@ void WindowPlacement::OnSize(wxSizeEvent& event) {
     // slightly smaller size than the window had, in one size event or in a
     // late second one; it is put back. (Where it goes is the window
     // manager's: it restores the position.)
-    if (restored) restoredAt = std::chrono::steady_clock::now();
     const bool settling = std::chrono::steady_clock::now() - restoredAt < kRestoreSettles;
     if (!maximized && settling && clientBeforeMaximized.x > 0 && client != clientBeforeMaximized)
         frame->CallAfter([this] { PutBack(clientBeforeMaximized); });

@@ -52,6 +52,8 @@ private:
     // Gives a restored window back the client size it had before it was
     // maximised.
     void PutBack(const wxSize& client);
+    // True once for each restore from maximised, which it notes.
+    bool NoteRestore();
     void OnSize(wxSizeEvent& event);
     void OnShow(wxShowEvent& event);
     void OnMove(wxMoveEvent& event);
