@@ -1,12 +1,12 @@
 // GTK 3 (see WindowGeometry.h). Reaches the GTK widgets through wx's public
 // handles only.
 #include "drawing/WindowGeometry.h"
+#include "drawing/WorkAreaGtk.h"
 
 #ifndef __WXGTK3__
 #error "compiled for wxGTK 3 only (drawing/CMakeLists.txt)"
 #endif
 
-#include <wx/display.h>
 #include <wx/menu.h>
 
 #include <gtk/gtk.h>
@@ -52,19 +52,11 @@ wxSize geometry::VisibleSize(wxTopLevelWindow* window) {
     return wxSize(client.x, client.y + menuHeight + search.titleHeight);
 }
 
-// On Wayland no client learns where the desktop's bars are (GTK reports the
-// whole output): there the area leaves room for a top bar as tall as the
-// common desktops' largest (48 px; GNOME's and weston's take 32).
 wxRect geometry::WorkArea(wxTopLevelWindow* window) {
-    wxRect area = wxDisplay(window).GetClientArea();
 #ifdef GDK_WINDOWING_WAYLAND
-    if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) {
-        const int bar = window->FromDIP(48);
-        area.y += bar;
-        area.height -= bar;
-    }
+    if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) return workarea::OnWayland(window);
 #endif
-    return area;
+    return workarea::OnX11(window);
 }
 
 bool geometry::HoldClientMinimum(wxFrame* frame, const wxSize& content) {

@@ -1,0 +1,16 @@
+// The desktop's work area as each GDK backend learns it; WindowGeometryGtk.cpp
+// asks the backend the display runs on. One file per backend:
+// WorkAreaGtkX11.cpp and WorkAreaGtkWayland.cpp. Results in wx's units
+// (logical pixels). GUI thread only.
+#pragma once
+
+#include <wx/gdicmn.h>
+
+class wxTopLevelWindow;
+
+namespace workarea {
+
+wxRect OnX11(wxTopLevelWindow* window);
+wxRect OnWayland(wxTopLevelWindow* window);
+
+}  // namespace workarea
