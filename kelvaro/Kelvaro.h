@@ -52,7 +52,7 @@ void Shutdown();
 // end the stream starts again as a new session (blocks come once its frames
 // do). A rest is not a loss: the stream is not reopened while it rests, and a
 // stream lost before or during the rest is reopened at its end. While the
-// engine is down the wish is kept for its next start.
+// engine is down the wish is kept for its next start; Shutdown() forgets it.
 void RestCapture(bool rest);
 
 // Trigger-aligned block of (int)(timeBase * 96000) samples of one channel, or

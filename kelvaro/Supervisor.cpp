@@ -17,9 +17,11 @@ void StreamSupervisor::Start() {
 }
 
 void StreamSupervisor::Stop() {
-    if (!thread.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(mutex);
+        // The rest was the stopped run's: the next one starts running.
+        restWanted = false;
+        if (!thread.joinable()) return;
         stopping = true;
     }
     wake.notify_all();

@@ -73,6 +73,7 @@ public:
     // them under one lock.
     void Start();
     // Stops and joins the thread; waits for a try in progress to end.
+    // Forgets a rest asked for: the next Start() watches a running stream.
     void Stop();
     // From Start() to Stop().
     bool Running() const { return thread.joinable(); }

@@ -306,4 +306,61 @@ TEST(SupervisorThread, StopDuringATryThatBlocksWaitsForItAndEndsTheWatch) {
     EXPECT_EQ(blocking.calls, (std::vector<std::string>{"probe", "drop", "reopen"}));
 }
 
+// A rest belongs to the run that asked for it: after Stop() the next Start()
+// watches a running stream, whoever asked for the rest before (a second main
+// window in one process starts seen, and would never end a rest it did not
+// ask for). Real time: each first look comes 100 ms after Start().
+struct RecordingStream {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> calls;
+    void Log(const char* what) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            calls.push_back(what);
+        }
+        changed.notify_all();
+    }
+    // Waits (10 s at most) for the first call and returns it.
+    std::string First() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(10), [this] { return !calls.empty(); });
+        return calls.empty() ? std::string("nothing") : calls.front();
+    }
+};
+RecordingStream recording;
+
+TEST(SupervisorThread, ARestAskedForBeforeStopIsNotAppliedAfterTheNextStart) {
+    const StreamControl control{
+        [] {
+            recording.Log("probe");
+            StreamProbe running;
+            running.failed = false;
+            return running;
+        },
+        [] { recording.Log("drop"); },
+        [] {
+            recording.Log("reopen");
+            return true;
+        },
+        [] { recording.Log("rest"); },
+        [] {
+            recording.Log("resume");
+            return true;
+        },
+    };
+    StreamSupervisor supervisor(control);
+    supervisor.SetResting(true);
+    supervisor.Start();
+    EXPECT_EQ(recording.First(), "rest");
+    supervisor.Stop();
+    {
+        std::lock_guard<std::mutex> lock(recording.mutex);
+        recording.calls.clear();
+    }
+    supervisor.Start();
+    EXPECT_EQ(recording.First(), "probe");
+    supervisor.Stop();
+}
+
 }  // namespace
