@@ -15,7 +15,7 @@
 // window, a stalled device) say nothing about the pace.
 //
 // Plain value type, no clock of its own: the worker passes the time. The
-// measurements behind the numbers are in docs/performance.md ("Spectrum
+// measurements behind the numbers are in docs/changelog-performance.md ("Spectrum
 // workers paced to the blocks").
 #pragma once
 
