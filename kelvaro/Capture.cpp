@@ -173,12 +173,9 @@ void CloseLocked() {
     }
 }
 
-// Under lifecycleMutex.
-bool OpenLocked() {
-    kelvaro::SkipPlaybackOnlyEncoders();
-    if (Pa_Initialize() != paNoError) return false;
-    portAudioReady = true;
-
+// Under lifecycleMutex, with PortAudio initialised and no stream open: opens
+// and starts a stream on the default input device as a new session.
+bool OpenStreamLocked() {
     const PaDeviceIndex device = Pa_GetDefaultInputDevice();
     if (device == paNoDevice) return false;
     const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
@@ -212,6 +209,14 @@ bool OpenLocked() {
 }
 
 // Under lifecycleMutex.
+bool OpenLocked() {
+    kelvaro::SkipPlaybackOnlyEncoders();
+    if (Pa_Initialize() != paNoError) return false;
+    portAudioReady = true;
+    return OpenStreamLocked();
+}
+
+// Under lifecycleMutex.
 bool StreamRunsLocked() { return stream != nullptr && Pa_IsStreamActive(stream) == 1 && history.Running(); }
 
 // The supervisor's operations (see StreamControl).
@@ -231,28 +236,26 @@ void DropStream() {
     CloseLocked();
 }
 
-// A rest keeps the stream open but stopped: PortAudio's thread ends and the
-// sound server's client has nothing to deliver. Pa_AbortStream, not
-// Pa_StopStream: a capture has nothing to drain.
+// A rest closes the stream and keeps PortAudio initialised: PortAudio's
+// thread ends, the sound server's client has nothing to deliver, and the
+// rest's end needs no device probing. Not a stream kept stopped: PortAudio's
+// ALSA start of a stopped stream whose device went meanwhile (a sound server
+// gone, a device unplugged) never returns, where an open fails at once.
 void RestStream() {
     std::lock_guard<std::mutex> lock(lifecycleMutex);
     history.SetRunning(false);
-    if (stream != nullptr && Pa_IsStreamActive(stream) == 1) Pa_AbortStream(stream);
+    if (stream != nullptr) {
+        Pa_AbortStream(stream);
+        Pa_CloseStream(stream);
+        stream = nullptr;
+    }
 }
 
-// The rest's end: the same stream again as a new session (its frames from
-// before the rest would join the new ones without the gap between).
+// The rest's end: a stream on the same device again, as a new session.
 bool ResumeStream() {
     std::lock_guard<std::mutex> lock(lifecycleMutex);
-    if (stream == nullptr) return false;
-    BeginSession();
-    ++streamsOpened;
-    history.SetRunning(true);
-    if (Pa_StartStream(stream) != paNoError) {
-        history.SetRunning(false);
-        return false;
-    }
-    return true;
+    if (!portAudioReady || stream != nullptr) return false;
+    return OpenStreamLocked();
 }
 
 bool ReopenStream() {

@@ -47,11 +47,11 @@ void Shutdown();
 
 // Lets the capture rest while nothing needs samples (true), or ends the rest.
 // Any thread; returns at once: the supervisor applies it on its thread. A
-// resting stream stays open but stopped, so PortAudio's and the sound
-// server's threads stay idle, and every block request gets null; at the rest's
-// end the stream starts again as a new session (blocks come once its frames
-// do). A rest is not a loss: the stream is not reopened while it rests, and a
-// stream lost before or during the rest is reopened at its end. While the
+// rest closes the stream but keeps PortAudio initialised, so PortAudio's and
+// the sound server's threads stay idle, and every block request gets null; at
+// the rest's end a stream on the same device starts as a new session (blocks
+// come once its frames do). A rest is not a loss: nothing is reopened while it
+// lasts, and a device lost before or during the rest is reopened at its end. While the
 // engine is down the wish is kept for its next start; Shutdown() forgets it.
 void RestCapture(bool rest);
 

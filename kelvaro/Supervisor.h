@@ -34,10 +34,12 @@ struct StreamControl {
     // afresh (so a device that appeared since is found) and opens and starts
     // the stream; on failure PortAudio is terminated again.
     bool (*reopen)();
-    // A rest: stops the open stream (readers get null) but keeps it open.
+    // A rest: closes the stream (readers get null) but keeps the host
+    // library ready for the rest's end.
     void (*rest)();
-    // The rest's end: starts the stream again as a new session; false when
-    // it would not start (it is then dropped and reopened as a lost one).
+    // The rest's end: opens and starts a stream on the same device as a new
+    // session; false when it would not (it is then dropped and reopened as a
+    // lost one).
     bool (*resume)();
 };
 
