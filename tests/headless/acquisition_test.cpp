@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -212,38 +213,59 @@ TEST_F(ControllerFixture, WorkerDrawsEveryFiftyMillisecondsAndStops) {
 }
 
 // A provider that counts its requests from the worker and delivers nothing.
-class CountingDualProvider final : public IDualChannelDataProvider {
+// While held, a request waits inside GetSamples until the test releases it:
+// the test knows a frame is under way and lets it end when it chooses.
+class GatedDualProvider final : public IDualChannelDataProvider {
 public:
     ResponsePair* GetSamples(IDataRequest*, IDataRequest*) override {
+        std::unique_lock<std::mutex> lock(mutex);
         ++calls;
+        changed.notify_all();
+        changed.wait(lock, [this] { return !held; });
         return &nothing;
     }
     void SetLeftSlope(bool) override {}
     void SetRightSlope(bool) override {}
-    std::atomic<int> calls{0};
+    void Hold(bool hold) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            held = hold;
+        }
+        changed.notify_all();
+    }
+    // Waits (5 s at most) until `count` requests have begun.
+    bool WaitForCalls(int count) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), [&] { return calls >= count; });
+    }
+    int Calls() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return calls;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    int calls = 0;
+    bool held = false;
     ResponsePair nothing;
 };
 
 // Unseen, the screen gets no frame and the source is not asked; seen again,
-// the frames come back.
+// the frames come back. The screen goes unseen while a frame is under way
+// (held inside the provider): that frame ends, and no other begins.
 TEST_F(ControllerFixture, UnseenScreenGetsNoFrameUntilSeenAgain) {
-    CountingDualProvider counting;
-    controller->UseProvider(&counting);
-    const auto waitFor = [&](int calls) {
-        const auto start = std::chrono::steady_clock::now();
-        while (counting.calls.load() < calls && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return counting.calls.load() >= calls;
-    };
+    GatedDualProvider gated;
+    controller->UseProvider(&gated);
+    gated.Hold(true);
     controller->Start();
-    ASSERT_TRUE(waitFor(2));
+    ASSERT_TRUE(gated.WaitForCalls(1));
     controller->SetSeen(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a frame under way ends
-    const int unseenFrom = counting.calls.load();
+    gated.Hold(false);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // six frames' time
-    EXPECT_EQ(counting.calls.load(), unseenFrom);
+    EXPECT_EQ(gated.Calls(), 1);
     controller->SetSeen(true);
-    EXPECT_TRUE(waitFor(unseenFrom + 2));
+    EXPECT_TRUE(gated.WaitForCalls(3));
     controller->Stop();
 }
 
