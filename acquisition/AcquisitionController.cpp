@@ -80,7 +80,13 @@ void AcquisitionController::Run() {
     while (running.load()) {
         // Nobody sees the screen: no frame until it is seen again.
         if (!seen.load()) {
+            lock.unlock();
+            picturecount::Enter(picturecount::kScopeUnseen);
+            lock.lock();
             pauseWake.wait(lock, [this] { return !running.load() || seen.load(); });
+            lock.unlock();
+            picturecount::Leave(picturecount::kScopeUnseen);
+            lock.lock();
             continue;
         }
         lock.unlock();

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 #include <utility>
 
 #include "app/Native.h"
 #include "acquisition/AcquisitionController.h"
+#include "acquisition/CaptureRest.h"
 #include "acquisition/ChannelPlot.h"
 #include "acquisition/EngineReady.h"
 #include "drawing/AccessibleName.h"
@@ -145,7 +147,7 @@ WorkingFrame::WorkingFrame()
         controller->SetSeen(seen);
         RestCaptureWhenUnused();
     });
-    spectrumPair->sightChanged = [this] { RestCaptureWhenUnused(); };
+    spectrumPair->FollowSightChanges([this] { RestCaptureWhenUnused(); });
     // The signal source dialog is made when the menu item is first chosen
     // (OnSignalSourceMenu). Its radio buttons make GTK's theme load its SVG
     // images, which brings in librsvg with its dependencies: resident memory
@@ -165,10 +167,7 @@ WorkingFrame::WorkingFrame()
 }
 
 void WorkingFrame::RestCaptureWhenUnused() {
-    const bool rest = !scopeSeen && !spectrumPair->NeedsCapture();
-    if (rest == captureResting) return;
-    captureResting = rest;
-    RestCapture(rest);
+    if (const std::optional<bool> rest = captureRest.Next(scopeSeen, spectrumPair->NeedsCapture())) RestCapture(*rest);
 }
 
 void WorkingFrame::FollowDisplayScale() {
@@ -179,8 +178,7 @@ WorkingFrame::~WorkingFrame() {
     // Hidden while the members its sight handler uses still exist: the
     // toolkit's own destructor would hide a shown window after they are gone.
     Hide();
-    StopWorkers();  // after the stopper's, if one runs
-    if (stopper.joinable()) stopper.join();
+    StopWorkers();  // after the exit sequence's, if one runs
 }
 
 void WorkingFrame::StopWorkers() {
@@ -220,21 +218,14 @@ void WorkingFrame::RequestRepaint() {
 }
 
 void WorkingFrame::OnMainClose(wxCloseEvent&) {
-    if (closing) return;  // already leaving
-    closing = true;
+    if (exitSequence.Begun()) return;  // already leaving
     leftPlot->enabled = false;
     rightPlot->enabled = false;
     Hide();
     spectrumPair->HideWindows();
     // The stop starts now, on a thread of its own: it has until the deadline,
     // and the GUI thread never waits for it beyond that.
-    closeRequested = std::chrono::steady_clock::now();
-    std::promise<void> done;
-    stopped = done.get_future();
-    stopper = std::thread([this, done = std::move(done)]() mutable {
-        StopWorkers();
-        done.set_value();
-    });
+    exitSequence.Begin();
     // Returning to the event loop lets the hides reach the display now; the
     // process leaves from the timer.
     exitTimer.StartOnce(kExitDelayMs);
@@ -242,9 +233,7 @@ void WorkingFrame::OnMainClose(wxCloseEvent&) {
 
 void WorkingFrame::OnExitTimer(wxTimerEvent&) {
     // The windows are hidden: the GUI thread may block here.
-    const auto deadline = closeRequested + std::chrono::milliseconds(kExitDeadlineMs);
-    if (stopped.wait_until(deadline) == std::future_status::ready) {
-        stopper.join();
+    if (exitSequence.Finish() == ExitSequence::Outcome::kStopped) {
         exitProcess(0);
     } else {
         // A stream or the engine's supervisor did not stop (a capture

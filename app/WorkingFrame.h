@@ -8,11 +8,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <future>
 #include <mutex>
-#include <thread>
 
+#include "acquisition/CaptureRest.h"
 #include "app/BuiltFrame.h"
+#include "lifecycle/ExitSequence.h"
 #include "drawing/PixelPainter.h"
 
 class AcquisitionController;
@@ -41,10 +41,10 @@ public:
 
     // From the close request to the exit, in milliseconds, when everything
     // stopped by then.
-    static constexpr int kExitDelayMs = 500;
+    static constexpr int kExitDelayMs = static_cast<int>(ExitSequence::kDelay.count());
     // From the close request to the latest exit, in milliseconds, whatever
     // still runs.
-    static constexpr int kExitDeadlineMs = 1200;
+    static constexpr int kExitDeadlineMs = static_cast<int>(ExitSequence::kDeadline.count());
 
     int leftTimeInMs;
     int rightTimeInMs;
@@ -100,20 +100,16 @@ private:
     // none records a history, and wakes it when one needs it again.
     void RestCaptureWhenUnused();
 
-    // Fires once, kExitDelayMs after the close request: waits for the stop
-    // until the deadline at most and leaves the process. The wait for the
-    // timer runs in the event loop, so the hidden windows leave the screen at
-    // once.
+    // Fires once, kExitDelayMs after the close request: leaves the process
+    // as the exit sequence says. The wait for the timer runs in the event
+    // loop, so the hidden windows leave the screen at once.
     void OnExitTimer(wxTimerEvent& event);
 
     std::atomic<bool> repaintPending{false};
     bool scopeSeen = false;       // the main window can be seen; GUI thread
-    bool captureResting = false;  // the rest last asked of the engine; GUI thread
+    CaptureRest captureRest;      // when to rest the engine's capture; GUI thread
     std::once_flag stopOnce;
-    bool closing = false;  // a close request was handled; the exit is pending
-    std::chrono::steady_clock::time_point closeRequested;
-    std::thread stopper;        // runs StopWorkers() from the close request on
-    std::future<void> stopped;  // ready when the stopper's StopWorkers() returned
+    ExitSequence exitSequence{[this] { StopWorkers(); }};  // begun by the close request
     wxTimer exitTimer;
     PixelPainter screen;  // the view canvas as last painted
 };

@@ -9,21 +9,15 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
-#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "contracts/PictureCount.h"
-#include "contracts/ThreadName.h"
 #include "drawing/WindowGeometry.h"
 #include "drawing/WindowScale.h"
-#include "spectrum/StepPace.h"
 
 SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
-    : GeneratedFrame(wxT("Frequnecy Display"), wxWindow::FromDIP(wxSize(713, 406), nullptr)),
-      provider(initialProvider),
-      running(false) {
+    : GeneratedFrame(wxT("Frequnecy Display"), wxWindow::FromDIP(wxSize(713, 406), nullptr)) {
     // Opens maximised and, once shown, cannot be made smaller than its
     // maximised size: the work area of its display, title bar and borders
     // counted, whoever draws them. Before it is shown its decorations are
@@ -55,102 +49,34 @@ SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
     readoutText->SetLabel(wxEmptyString);
     captionText->SetLabel(wxT("Frequency"));
 
-    StartWorker();
+    worker.SetProvider(initialProvider);
+    worker.Start();
 }
 
 SpectrumFrame::~SpectrumFrame() { StopWorker(); }
 
-void SpectrumFrame::SetProvider(ISingleChannelDataProvider* newProvider) { provider.store(newProvider); }
+void SpectrumFrame::SetProvider(ISingleChannelDataProvider* newProvider) { worker.SetProvider(newProvider); }
+
+ISingleChannelDataProvider* SpectrumFrame::Provider() const { return worker.Provider(); }
 
 void SpectrumFrame::SetSampleRate(double rate) { view.SetSampleRate(rate); }
 
-void SpectrumFrame::SetRunning(bool run) {
-    running.store(run);
-    Wake();
-}
+void SpectrumFrame::SetRunning(bool run) { worker.SetRunning(run); }
 
-bool SpectrumFrame::IsRunning() const { return running.load(); }
+bool SpectrumFrame::IsRunning() const { return worker.IsRunning(); }
 
-void SpectrumFrame::SetSeen(bool visible) {
-    seen.store(visible);
-    Wake();
-}
+void SpectrumFrame::SetSeen(bool visible) { worker.SetSeen(visible); }
 
-bool SpectrumFrame::RecordsHistory() const { return IsShown() && running.load() && !view.fftMode.load(); }
+bool SpectrumFrame::Seen() const { return worker.Seen(); }
 
-void SpectrumFrame::StartWorker() { worker = std::thread(&SpectrumFrame::WorkerLoop, this); }
+bool SpectrumFrame::RecordsHistory() const { return IsShown() && worker.IsRunning() && !view.fftMode.load(); }
 
-void SpectrumFrame::StopWorker() {
-    stopRequested.store(true);
-    Wake();
-    if (worker.joinable()) worker.join();
-}
-
-void SpectrumFrame::WorkerLoop() {
-    contracts::NameThisThread("spectrum");
-    StepPace pace;
-    auto nextTry = std::chrono::steady_clock::now();
-    while (WaitForTurn(nextTry)) {
-        // A step that still uses the provider read here after a SetProvider
-        // is safe: providers live as long as the spectrum pair.
-        const bool visible = seen.load();
-        const bool fft = view.fftMode.load();
-        const bool gotBlock = view.Step(provider.load(), visible);
-        if (gotBlock) {
-            picturecount::Count(fft ? picturecount::kTransform : picturecount::kHistoryRecord);
-            if (visible) picturecount::Count(picturecount::kSpectrumPicture);
-            // An unchanged picture (a generator's steady sine) costs the GUI
-            // thread nothing.
-            if (visible && view.RepaintDue()) RequestRepaint();
-        }
-        nextTry = pace.Next(std::chrono::steady_clock::now(), gotBlock);
-    }
-}
-
-bool SpectrumFrame::WaitForTurn(std::chrono::steady_clock::time_point nextTry) {
-    std::unique_lock<std::mutex> lock(wakeMutex);
-    // Every flag is stored before its writer takes wakeMutex to notify, so no
-    // wake is lost between a test and the wait.
-    for (;;) {
-        if (stopRequested.load()) return false;
-        const bool visible = seen.load();
-        // A hidden or frozen window, and an unseen "FFT" one, sleeps until woken.
-        if (!running.load() || (!visible && view.fftMode.load())) {
-            wake.wait(lock);
-            continue;
-        }
-        if (std::chrono::steady_clock::now() < nextTry) {
-            wake.wait_until(lock, nextTry);
-            continue;
-        }
-        // The last picture still waits to be painted: drawing another one
-        // would only be thrown away. Only a worker waiting here asks the GUI
-        // thread to wake it when the picture is taken; one waiting for its
-        // next try would only be woken early. Both flags are sequentially
-        // consistent: either this test sees the picture taken, or the GUI
-        // thread sees waitsForRepaint and notifies under wakeMutex, which
-        // this thread holds until it waits. Unseen, nothing is drawn.
-        if (visible && repaintPending.load()) {
-            waitsForRepaint.store(true);
-            if (repaintPending.load()) wake.wait(lock);
-            waitsForRepaint.store(false);
-            continue;
-        }
-        return true;
-    }
-}
-
-void SpectrumFrame::Wake() {
-    { std::lock_guard<std::mutex> lock(wakeMutex); }
-    wake.notify_all();
-}
+void SpectrumFrame::StopWorker() { worker.Stop(); }
 
 void SpectrumFrame::RequestRepaint() {
-    if (repaintPending.exchange(true)) return;
     // Runs on the GUI thread; pending calls die with the window.
     CallAfter([this] {
-        repaintPending.store(false);
-        if (waitsForRepaint.load()) Wake();
+        worker.PictureTaken();
         PixelBox box;
         double devicePerUnit = 1.0;
         {
@@ -174,7 +100,7 @@ void SpectrumFrame::OnSpectrumClose(wxCloseEvent&) {
     Hide();
 }
 
-void SpectrumFrame::OnCanvasLeftDown(wxMouseEvent&) { SetRunning(!running.load()); }
+void SpectrumFrame::OnCanvasLeftDown(wxMouseEvent&) { SetRunning(!worker.IsRunning()); }
 
 void SpectrumFrame::OnCanvasMotion(wxMouseEvent&) {
     // The pointer's position now, which may already lie outside the panel or
@@ -239,7 +165,7 @@ void SpectrumFrame::FitCanvases() {
 void SpectrumFrame::OnModeChoice(wxCommandEvent&) {
     const int selection = modeChoice->GetSelection();
     view.SelectMode(selection);
-    Wake();  // an unseen worker waits in "FFT" and records in "time/Freq"
+    worker.Wake();  // an unseen worker waits in "FFT" and records in "time/Freq"
     // The blanked picture reaches the screen also on a frozen window.
     canvasPanel->Refresh(false);
     if (selection != 0) captionText->SetLabel(wxT("Frequency"));

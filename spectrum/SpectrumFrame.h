@@ -1,19 +1,13 @@
 // One spectrum window: shows the "FFT" magnitude spectrum or the "time/Freq"
-// history of its current provider, drawn on its own worker thread, with the
+// history of its current provider, drawn by its SpectrumWorker, with the
 // frequency readout at the mouse pointer.
 //
 // Threads: every handler and every public call run on the GUI thread; the
 // worker only composes pictures in `view` (under view.canvasLock) and asks the
-// GUI thread to repaint through a coalesced post. `provider`, `running` and
-// `seen` are atomics written by the GUI thread and read once per worker step.
+// GUI thread to repaint through a coalesced post.
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "drawing/BarPainter.h"
 #include "drawing/PixelPainter.h"
@@ -22,6 +16,7 @@
 #include "contracts/DataContracts.h"
 #include "spectrum/GeneratedFrame.h"
 #include "spectrum/SpectrumView.h"
+#include "spectrum/SpectrumWorker.h"
 
 class SpectrumFrame : public GeneratedFrame {
 public:
@@ -33,6 +28,7 @@ public:
 
     // The next worker step reads from `newProvider` (not owned).
     void SetProvider(ISingleChannelDataProvider* newProvider);
+    ISingleChannelDataProvider* Provider() const;
     // Samples per second, used for the bin frequencies of the columns.
     void SetSampleRate(double rate);
     void SetRunning(bool run);
@@ -42,6 +38,7 @@ public:
     // "time/Freq" it keeps recording the history, which is drawn whole when
     // the window is seen again.
     void SetSeen(bool visible);
+    bool Seen() const;
     // Running in "time/Freq": the history goes on whether or not it is seen.
     bool RecordsHistory() const;
     // Ends the worker loop and joins the thread; later calls do nothing. The
@@ -49,9 +46,6 @@ public:
     void StopWorker();
 
     SpectrumView view;  // canvases, history, bin frequencies
-    std::atomic<ISingleChannelDataProvider*> provider;
-    std::atomic<bool> running;
-    std::atomic<bool> seen{true};
     wxString readoutString;  // the last readout
 
 protected:
@@ -65,18 +59,9 @@ protected:
     void OnMaxFrequencyChoice(wxCommandEvent& event) override;
 
 private:
-    void StartWorker();
-    // Worker thread: try for a block, draw it, wait for the next try.
-    void WorkerLoop();
-    // Worker thread: waits until the next try is due (`nextTry`, the window
-    // running, its last picture taken); false once the worker is to end.
-    bool WaitForTurn(std::chrono::steady_clock::time_point nextTry);
-    // Worker thread: asks the GUI thread for one repaint without erasing; at
-    // most one request is pending at a time.
+    // Worker thread: asks the GUI thread for one repaint without erasing
+    // (the worker asks for at most one at a time).
     void RequestRepaint();
-    // After a flag the worker waits on was stored: taking the mutex orders
-    // the store before the worker's next test of it, then the worker wakes.
-    void Wake();
     // GUI thread: asks for a repaint of `box`, in the canvases' (device)
     // pixels, `devicePerUnit` of them per unit of the panel's coordinates.
     void RepaintBox(const PixelBox& box, double devicePerUnit);
@@ -84,15 +69,11 @@ private:
     // resizes them to it.
     void FitCanvases();
 
-    std::thread worker;
-    std::atomic<bool> stopRequested{false};
-    std::atomic<bool> repaintPending{false};
-    std::atomic<bool> waitsForRepaint{false};  // the worker waits for repaintPending to clear
-    std::mutex wakeMutex;
-    std::condition_variable wake;  // running, seen, stopRequested or repaintPending changed
     // The picture as last painted: the "FFT" bars, or the display canvas;
     // the one not shown holds no copy.
     BarPainter barPicture;
     PixelPainter pixelPicture;
     std::unique_ptr<WindowPlacement> placement;  // on the work area, at least its size once shown
+    // Last: it stops before the view and the pictures go.
+    SpectrumWorker worker{view, nullptr, [this] { RequestRepaint(); }};
 };

@@ -2,6 +2,8 @@
 
 #include "drawing/WindowSight.h"
 
+#include <utility>
+
 namespace {
 constexpr double kSampleRate = 96000.0;  // samples per second, engine and generators
 }  // namespace
@@ -27,15 +29,19 @@ SpectrumPair::SpectrumPair()
 
 void SpectrumPair::FollowSight(SpectrumFrame* window) {
     window->SetSeen(window->IsShown());
-    windowsight::Follow(*window, [this, window](bool seen) {
+    // The handler lives as long as the window: it holds the window (its
+    // owner) and the shared callback, never the pair.
+    windowsight::Follow(*window, [window, changed = sightChanged](bool seen) {
         window->SetSeen(seen);
-        if (sightChanged) sightChanged();
+        if (*changed) (*changed)();
     });
 }
 
+void SpectrumPair::FollowSightChanges(std::function<void()> changed) { *sightChanged = std::move(changed); }
+
 bool SpectrumPair::NeedsCapture() const {
     for (const SpectrumFrame* window : {leftWindow, rightWindow}) {
-        if (window->seen.load() || window->RecordsHistory()) return true;
+        if (window->Seen() || window->RecordsHistory()) return true;
     }
     return false;
 }
@@ -44,10 +50,9 @@ SpectrumPair::~SpectrumPair() {
     // Workers first: they read the providers and generators that go with
     // the members after this.
     StopWorkers();
-    // Hidden first, with nobody told: a window deleted later while shown
-    // would hide itself then, and its sight handler would call into this
-    // pair after it is gone.
-    sightChanged = nullptr;
+    // Nobody is told from now on: the windows are deleted at the toolkit's
+    // next idle time, and their events until then reach no one.
+    *sightChanged = nullptr;
     leftWindow->Hide();
     rightWindow->Hide();
     leftWindow->Destroy();

@@ -50,9 +50,11 @@ public:
     // Whether either window needs captured samples: one can be seen, or one
     // records a "time/Freq" history (seen or not).
     bool NeedsCapture() const;
-    // Called on the GUI thread whenever a window's sight changes (shown,
-    // hidden, minimised, restored, covered, uncovered).
-    std::function<void()> sightChanged;
+    // `changed` is called on the GUI thread whenever a window's sight
+    // changes (shown, hidden, minimised, restored, covered, uncovered), until
+    // the pair is destroyed: the windows may outlive it until the toolkit
+    // deletes them, and then tell nobody.
+    void FollowSightChanges(std::function<void()> changed);
 
     // Owned by the pair, made with it and never replaced. The sources are
     // declared first so that they outlive the windows' workers.
@@ -70,6 +72,10 @@ public:
     SpectrumFrame* rightWindow;
 
 private:
+    // Shared with the windows' sight handlers, which hold no pointer to the
+    // pair; emptied by the destructor.
+    std::shared_ptr<std::function<void()>> sightChanged = std::make_shared<std::function<void()>>();
+
     static void ShowWindow(SpectrumFrame* window);
     static void HideWindow(SpectrumFrame* window);
     void FollowSight(SpectrumFrame* window);

@@ -104,6 +104,10 @@ minimise_all() {
   wait_until 5 grew scope_frames "$(count scope_frames)" || { echo "the scope in front draws nothing"; exit 1; }
   for w in "${windows[@]}"; do xdotool windowminimize --sync "$w"; done
 }
+# The program's three workers all stand idle unseen, any frame or step under
+# way when their windows went ended (the program reports it in the file).
+idle_now() { [ "$(count scope_unseen)" = 1 ] && [ "$(count spectrum_unseen)" = 2 ]; }
+all_idle() { wait_until 20 idle_now; }
 # unchanged NAME...: each count stayed as it was at the last `snapshot`.
 declare -A before
 snapshot() { local k; for k in scope_frames transforms history_records spectrum_pictures; do before[$k]=$(count $k); done; }
@@ -118,7 +122,7 @@ unchanged() {
 # --- all minimised, one window recording a history --------------------------
 minimise_all
 pulse_play 3000 0.02
-sleep 0.5  # a step under way when the windows went ends
+all_idle || { echo "$(counts): the workers did not all stop drawing"; exit 1; }
 snapshot
 sleep 2
 echo "minimised for 2 s: $(counts)"
@@ -137,7 +141,7 @@ wait_until 5 grew spectrum_pictures "${before[spectrum_pictures]}" || { echo "th
 choose_from "Right spectrum mode" 0
 minimise_all
 pulse_play 4000 0.02
-sleep 0.5
+all_idle || { echo "$(counts): the workers did not all stop drawing"; exit 1; }
 snapshot
 sleep 2
 echo "minimised for 2 s, no history: $(counts)"

@@ -140,8 +140,8 @@ TEST_F(SpectrumPairTest, FreshPairIsHiddenIdleAndReadsTheEngine) {
         EXPECT_EQ(window->view.scale.load(), 1.0);
         EXPECT_FALSE(window->view.CanvasesBuilt());
     }
-    EXPECT_EQ(pair->leftWindow->provider.load(), pair->leftAudio.get());
-    EXPECT_EQ(pair->rightWindow->provider.load(), pair->rightAudio.get());
+    EXPECT_EQ(pair->leftWindow->Provider(), pair->leftAudio.get());
+    EXPECT_EQ(pair->rightWindow->Provider(), pair->rightAudio.get());
     EXPECT_EQ(pair->leftCustom->generator.load(), pair->leftSine.get());
     EXPECT_EQ(pair->rightCustom->generator.load(), pair->rightSine.get());
     EXPECT_NE(pair->leftSine, pair->rightSine);
@@ -177,8 +177,8 @@ TEST_F(SpectrumPairTest, HideWindowsHidesOnlyShownOnes) {
 
 TEST_F(SpectrumPairTest, SourceSwitchesKeepTheOtherGeneratorsParameters) {
     pair->UseSineSources(0.5f, 1000.0f, 0.25f, 2000.0f);
-    EXPECT_EQ(pair->leftWindow->provider.load(), pair->leftCustom.get());
-    EXPECT_EQ(pair->rightWindow->provider.load(), pair->rightCustom.get());
+    EXPECT_EQ(pair->leftWindow->Provider(), pair->leftCustom.get());
+    EXPECT_EQ(pair->rightWindow->Provider(), pair->rightCustom.get());
     EXPECT_EQ(pair->leftCustom->generator.load(), pair->leftSine.get());
     EXPECT_EQ(pair->rightCustom->generator.load(), pair->rightSine.get());
     EXPECT_EQ(pair->leftSine->amplitude.load(), 0.5f);
@@ -187,7 +187,7 @@ TEST_F(SpectrumPairTest, SourceSwitchesKeepTheOtherGeneratorsParameters) {
     EXPECT_EQ(pair->rightSine->frequency.load(), 2000.0f);
 
     pair->UseNoiseSources(5.0, -2.0, 0.2, 1.0);
-    EXPECT_EQ(pair->leftWindow->provider.load(), pair->leftCustom.get());
+    EXPECT_EQ(pair->leftWindow->Provider(), pair->leftCustom.get());
     EXPECT_EQ(pair->leftCustom->generator.load(), pair->leftNoise.get());
     EXPECT_EQ(pair->rightCustom->generator.load(), pair->rightNoise.get());
     EXPECT_EQ(pair->leftNoise->variance.load(), 5.0f);
@@ -204,8 +204,8 @@ TEST_F(SpectrumPairTest, SourceSwitchesKeepTheOtherGeneratorsParameters) {
     EXPECT_EQ(pair->rightNoise->mean.load(), 1.0f);
 
     pair->UseAudioSources();
-    EXPECT_EQ(pair->leftWindow->provider.load(), pair->leftAudio.get());
-    EXPECT_EQ(pair->rightWindow->provider.load(), pair->rightAudio.get());
+    EXPECT_EQ(pair->leftWindow->Provider(), pair->leftAudio.get());
+    EXPECT_EQ(pair->rightWindow->Provider(), pair->rightAudio.get());
     EXPECT_EQ(pair->leftCustom->generator.load(), pair->leftSine.get()) << "custom providers keep their generators";
     EXPECT_EQ(pair->leftSine->frequency.load(), 50.0f);
 }
@@ -394,6 +394,26 @@ TEST_F(SpectrumPairTest, StopWorkerJoinsAndIsIdempotent) {
     left->StopWorker();
     pair->StopWorkers();
     RunLoop(20);  // pending repaints are harmless
+}
+
+// A window outlives its pair until the toolkit's idle time deletes it; its
+// sight events meanwhile reach nobody. The pair's memory is taken over by a
+// second pair here, which must not hear of a window it does not own.
+TEST(SpectrumPairLifetime, AGonePairsWindowTellsNobodyOfItsSight) {
+    alignas(SpectrumPair) unsigned char storage[sizeof(SpectrumPair)];
+    auto* first = new (storage) SpectrumPair();
+    SpectrumFrame* orphan = first->leftWindow;
+    first->~SpectrumPair();
+    ASSERT_TRUE(wxTheApp->IsScheduledForDestruction(orphan));
+    auto* second = new (storage) SpectrumPair();
+    int told = 0;
+    second->FollowSightChanges([&told] { ++told; });
+    wxShowEvent shown(orphan->GetId(), true);
+    shown.SetEventObject(orphan);
+    orphan->ProcessWindowEvent(shown);
+    EXPECT_EQ(told, 0) << "the gone pair's window reached the pair now in its place";
+    second->~SpectrumPair();
+    RunLoop(20);
 }
 
 }  // namespace

@@ -8,12 +8,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "acquisition/Providers.h"
 #include "generators/SignalGenerator.h"
 #include "spectrum/SpectrumView.h"
+#include "spectrum/SpectrumWorker.h"
 #include "support/Fakes.h"
 
 namespace {
@@ -90,6 +94,94 @@ TEST(SpectrumWorker, StepsWhileTheGuiThreadSwitchesProvidersAndSettings) {
     EXPECT_EQ(text, "585.938");
     EXPECT_FALSE(view.ReadoutAt(640, text));
     EXPECT_FALSE(view.ReadoutAt(-1, text));
+}
+
+// The worker's repaint handshake with the controlling thread (this test in
+// the GUI thread's place): each picture is asked for once, no picture is
+// asked for while the last one waits to be taken, and taking it always wakes
+// the worker for the next.
+struct Handshake {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int asked = 0;
+    int taken = 0;
+    bool twoPending = false;  // asked again before the last was taken
+    void Ask() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (asked > taken) twoPending = true;
+            ++asked;
+        }
+        changed.notify_all();
+    }
+    bool UntilAsked(int count) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return asked >= count; });
+    }
+};
+
+TEST(SpectrumWorker, AsksForEachPictureOnceAndDrawsTheNextWhenTheLastIsTaken) {
+    SinusoidalSignalGenerator sine;
+    sine.amplitude = 0.5f;
+    sine.frequency = 1000.0f;
+    CustomSingleChannelDataProvider sineSource(&sine);
+    SpectrumView view;
+    view.SetSampleRate(96000.0);
+    ASSERT_TRUE(view.BuildCanvases(640, 300));
+    Handshake handshake;
+    {
+        SpectrumWorker worker(view, &sineSource, [&handshake] { handshake.Ask(); });
+        worker.Start();
+        worker.SetRunning(true);
+        for (int picture = 1; picture <= 10; ++picture) {
+            ASSERT_TRUE(handshake.UntilAsked(picture)) << "picture " << picture << " never asked for";
+            {
+                std::lock_guard<std::mutex> lock(handshake.mutex);
+                ++handshake.taken;
+            }
+            // The next picture differs from this one: its peak moves.
+            sine.frequency = 1000.0f + 500.0f * static_cast<float>(picture);
+            worker.PictureTaken();
+            std::lock_guard<std::mutex> lock(view.canvasLock);
+            view.TakeBoxToRepaint();
+        }
+        worker.Stop();
+    }
+    EXPECT_FALSE(handshake.twoPending) << "a picture was asked for while the last one waited";
+}
+
+// Unseen, a "time/Freq" worker goes on recording and asks for no picture; an
+// "FFT" one takes no block. Seen again, pictures come.
+TEST(SpectrumWorker, UnseenRecordsTheHistoryWithoutPicturesAndSeenAgainDraws) {
+    GaussianNoiseGenerator noise;
+    noise.variance = 0.1f;
+    noise.mean = 0.0f;
+    CustomSingleChannelDataProvider noiseSource(&noise);
+    CountingProvider counting(&noiseSource);
+    SpectrumView view;
+    view.SetSampleRate(96000.0);
+    ASSERT_TRUE(view.BuildCanvases(640, 300));
+    view.SelectMode(1);  // "time/Freq"
+    Handshake handshake;
+    SpectrumWorker worker(view, &counting, [&handshake] { handshake.Ask(); });
+    worker.SetSeen(false);
+    worker.Start();
+    worker.SetRunning(true);
+    const auto until = [](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    EXPECT_TRUE(until([&] { return counting.calls.load() >= 5; })) << "the unseen history stopped";
+    {
+        std::lock_guard<std::mutex> lock(handshake.mutex);
+        EXPECT_EQ(handshake.asked, 0) << "an unseen window asked for a picture";
+    }
+    worker.SetSeen(true);
+    EXPECT_TRUE(handshake.UntilAsked(1)) << "seen again, no picture";
+    worker.Stop();
+    EXPECT_EQ(counting.released.load(), counting.calls.load());
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     // The spectrum reads the engine through the contracts and acquisition's
     // providers only.
     {"spectrum", {"contracts", "drawing", "generators", "acquisition"}},
-    {"app", {"contracts", "drawing", "kelvaro", "generators", "acquisition", "spectrum"}},
+    // The program's lifetime knows nothing of what it stops.
+    {"lifecycle", {}},
+    {"app", {"contracts", "drawing", "kelvaro", "generators", "acquisition", "spectrum", "lifecycle"}},
 };
 // tests/ and bench/ stand above all of these and may include any of them.
 
