@@ -6,13 +6,13 @@
 #          callback hangs inside the device (a thread of the program is seen
 #          blocked writing the device's pipe), so neither stopping the stream
 #          nor the supervisor that is closing it can end;
-#   gone   the device stops, its file is removed (it can no longer be
-#          opened) and it moves again: the stuck callback returns (no thread
-#          is seen blocked in the device any more), the stream closes and the
-#          engine tries to open the device once a second, in vain. When the
-#          callback is not seen to return (once in a few loaded runs the
-#          write stayed blocked), the case did not happen: the test ends with
-#          SKIP_STATUS, which CTest reports as skipped.
+#   gone   the device stops and, once the engine's supervisor closes the
+#          stream (it waits for the stuck callback's thread to end), its file
+#          is removed (it can no longer be opened) and it moves again: the
+#          stuck callback returns (no thread is seen blocked in the device any
+#          more), the stream closes and the engine tries to open the device
+#          once a second, in vain. Released before the supervisor had given
+#          the stream up, the device would simply have run on.
 # The window manager's close request must hide the window at once (within
 # 200 ms of the request) and end the process with status 0 after its 500 ms
 # wait and, however the stream fares, within its deadline (EXIT_DEADLINE_MS).
@@ -21,7 +21,6 @@ set -euo pipefail
 APP="$1"; SOURCE="$2"; CHECK="$3"; WM_CLOSE="$4"; CASE="$5"; OUT="$6"
 source "$(dirname "$0")/lib.sh"
 case "$CASE" in stuck|gone) ;; *) echo "unknown case $CASE"; exit 2 ;; esac
-SKIP_STATUS=77  # (the test's SKIP_RETURN_CODE in CMakeLists.txt)
 
 export HOME="$(mktemp -d)"
 export XDG_CONFIG_HOME="$HOME/.config"
@@ -65,16 +64,28 @@ kill -USR1 "$source_pid"
 wait_until 20 blocked_on_device || { echo "the capture callback did not block in the device"; exit 1; }
 echo "the capture callback is stuck in the device"
 if [ "$CASE" = gone ]; then
+  # The supervisor gives the stalled stream up (500 ms of standstill): it
+  # waits to join the callback's thread (futex(2), 202 on x86-64 and 98 on
+  # arm64, on a thread id of the process with no time limit).
+  case "$(uname -m)" in x86_64) FUTEX=202 ;; aarch64) FUTEX=98 ;; *) FUTEX="" ;; esac
+  dropping() {
+    local task nr val timeout
+    for task in /proc/"$pid"/task/*; do
+      [ "$(cat "$task/comm" 2>/dev/null)" = kelvaro-watch ] || continue
+      read -r nr _ _ val timeout _ < "$task/syscall" 2>/dev/null || return 1
+      [ "$nr" = "$FUTEX" ] && [ "$timeout" = 0x0 ] && [ -d "/proc/$pid/task/$((val))" ] && return 0
+    done
+    return 1
+  }
+  wait_until 20 dropping || { echo "the engine did not give the stalled stream up"; exit 1; }
+  echo "the engine closes the stalled stream"
   rm "$HOME/capture.raw"
   kill -USR2 "$source_pid"
   # The callback's write returns, the abort ends and the stream closes; the
   # engine then tries to open the device once a second (and fails: its file
   # is gone).
   unblocked() { ! blocked_on_device; }
-  if ! wait_until 10 unblocked; then
-    echo "SKIP: the capture callback stayed stuck after the device file went (the stuck case, not this one)"
-    exit "$SKIP_STATUS"
-  fi
+  wait_until 20 unblocked || { echo "the capture callback stayed stuck after the device moved again"; exit 1; }
   echo "the capture callback returned; the device cannot be opened"
   sleep 1.5  # a failed reopening or two; only their number depends on it
 fi
