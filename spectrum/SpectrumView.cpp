@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "contracts/BlockPtr.h"
+#include "spectrum/CycleCount.h"
 #include "spectrum/FourierTransform.h"
 #include "spectrum/RealSpectrum.h"
 
@@ -14,8 +15,6 @@ namespace {
 
 // "time/Freq" bars: one pixel of height per 40 Hz of estimated frequency.
 constexpr double kHertzPerPixel = 40.0;
-// A swing must exceed this (in sample units) to count as a cycle.
-constexpr double kMinimumSwing = 0.005;
 
 }  // namespace
 
@@ -270,27 +269,7 @@ bool SpectrumView::DrawFrequencyHistory(ISingleChannelDataProvider* provider, bo
         return false;
     }
 
-    // Cycle count over non-overlapping pairs (a, b): a falling pair after a
-    // rise is a peak at a, a rising pair after a fall a trough at a. A trough
-    // counts when the swing from the peak before it exceeds kMinimumSwing;
-    // counted or not, it ends that swing.
-    bool rising = true;
-    double peak = 0.0;
-    float cycles = 0.0f;
-    for (int k = 0; 2 * k + 1 < count; ++k) {
-        const double a = samples[2 * static_cast<std::size_t>(k)];
-        const double b = samples[2 * static_cast<std::size_t>(k) + 1];
-        if (a > b && rising) {
-            peak = a;
-            rising = false;
-        }
-        if (b > a && !rising) {
-            rising = true;
-            if (peak - a > kMinimumSwing) {
-                cycles += 1.0f;
-            }
-        }
-    }
+    const float cycles = cyclecount::Cycles(samples.data(), static_cast<std::size_t>(count));
 
     std::lock_guard<std::mutex> lock(canvasLock);
     if (fftMode.load()) {
