@@ -5,8 +5,8 @@
 
 #include "acquisition/ChannelPlot.h"
 #include "contracts/BlockPtr.h"
-#include "contracts/PictureCount.h"
-#include "contracts/ThreadName.h"
+#include "instrumentation/PictureCount.h"
+#include "instrumentation/ThreadName.h"
 
 namespace {
 constexpr auto kFramePause = std::chrono::milliseconds(50);
@@ -75,7 +75,7 @@ void AcquisitionController::SetSeen(bool visible) {
 }
 
 void AcquisitionController::Run() {
-    contracts::NameThisThread("acquisition");
+    instrumentation::NameThisThread("acquisition");
     std::unique_lock<std::mutex> lock(pauseMutex);
     while (running.load()) {
         // Nobody sees the screen: no frame until it is seen again.

@@ -1,6 +1,6 @@
 #include "kelvaro/Supervisor.h"
 
-#include "contracts/ThreadName.h"
+#include "instrumentation/ThreadName.h"
 
 namespace kelvaro {
 
@@ -97,7 +97,7 @@ StreamSupervisor::Clock::time_point StreamSupervisor::Look() {
 // PortAudio start-up and stream open.
 void StreamSupervisor::Run() {
     // scripts/measure-supervisor finds the thread by this name.
-    contracts::NameThisThread("kelvaro-watch");
+    instrumentation::NameThisThread("kelvaro-watch");
     Clock::time_point next = now() + kLookInterval;
     while (SleepUntil(next)) next = Look();
 }

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "contracts/PictureCount.h"
-#include "contracts/ThreadName.h"
+#include "instrumentation/PictureCount.h"
+#include "instrumentation/ThreadName.h"
 #include "spectrum/StepPace.h"
 
 SpectrumWorker::SpectrumWorker(SpectrumView& view, ISingleChannelDataProvider* initialProvider,
@@ -46,7 +46,7 @@ void SpectrumWorker::PictureTaken() {
 }
 
 void SpectrumWorker::Loop() {
-    contracts::NameThisThread("spectrum");
+    instrumentation::NameThisThread("spectrum");
     StepPace pace;
     auto nextTry = std::chrono::steady_clock::now();
     while (WaitForTurn(nextTry)) {

@@ -21,17 +21,19 @@ namespace {
 // headers it may include.
 const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"contracts", {}},
+    {"instrumentation", {}},
     {"drawing", {"contracts"}},
-    // The engine library shares nothing with the program but the contracts.
-    {"kelvaro", {"contracts"}},
+    // The engine library shares nothing with the program but the contracts
+    // (and names its thread).
+    {"kelvaro", {"contracts", "instrumentation"}},
     {"generators", {"contracts", "drawing", "kelvaro"}},
-    {"acquisition", {"contracts", "drawing", "kelvaro", "generators"}},
+    {"acquisition", {"contracts", "instrumentation", "drawing", "kelvaro", "generators"}},
     // The spectrum reads the engine through the contracts and acquisition's
     // providers only.
-    {"spectrum", {"contracts", "drawing", "generators", "acquisition"}},
+    {"spectrum", {"contracts", "instrumentation", "drawing", "generators", "acquisition"}},
     // The program's lifetime knows nothing of what it stops.
     {"lifecycle", {}},
-    {"app", {"contracts", "drawing", "kelvaro", "generators", "acquisition", "spectrum", "lifecycle"}},
+    {"app", {"contracts", "instrumentation", "drawing", "kelvaro", "generators", "acquisition", "spectrum", "lifecycle"}},
 };
 // tests/ and bench/ stand above all of these and may include any of them.
 
