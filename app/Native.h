@@ -7,6 +7,9 @@
 
 namespace native {
 
+// What the toolkit needs set before it starts (from PrepareProcess()).
+void PrepareToolkit();
+
 // A modal message box with an OK button whose window title is `caption` on
 // every platform.
 void ShowMessage(const wxString& text, const wxString& caption);

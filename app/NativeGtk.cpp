@@ -7,6 +7,7 @@
 #endif
 
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 #include <gtk/gtk.h>
 
@@ -34,4 +35,12 @@ void native::ShowMessage(const wxString& text, const wxString& caption) {
     const gulong hook = g_signal_add_emission_hook(show, 0, TitleOnShow, const_cast<char*>(title.data()), nullptr);
     wxMessageBox(text, caption, wxOK | wxCENTRE);
     g_signal_remove_emission_hook(show, hook);
+}
+
+void native::PrepareToolkit() {
+    // GTK 3 on X11 probes OpenGL at start-up to choose its visuals; that
+    // loads the GL driver (with Mesa's software renderer, LLVM: about 50 MiB
+    // resident) into a program that never draws with OpenGL. A value the
+    // user set is left alone.
+    if (!wxGetEnv("GDK_GL", nullptr)) wxSetEnv("GDK_GL", "disable");
 }

@@ -3,6 +3,8 @@
 
 #include <wx/msgdlg.h>
 
+void native::PrepareToolkit() {}
+
 void native::ShowMessage(const wxString& text, const wxString& caption) {
     wxMessageBox(text, caption, wxOK | wxCENTRE);
 }

@@ -1,6 +1,5 @@
 #include "app/WorkingFrame.h"
 
-#include <wx/iconbndl.h>
 #include <wx/utils.h>
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <sstream>
 #include <utility>
 
+#include "app/AppIcon.h"
 #include "app/Native.h"
 #include "acquisition/AcquisitionController.h"
 #include "acquisition/CaptureRest.h"
@@ -97,12 +97,7 @@ WorkingFrame::WorkingFrame()
       abandonProcess([](int status) { std::_Exit(status); }),
       exitTimer(this) {
     Bind(wxEVT_TIMER, &WorkingFrame::OnExitTimer, this, exitTimer.GetId());
-#ifdef __WXMSW__
-    // The executable's own icon (app/oscilloscope.rc), every size it holds:
-    // the small one for the title bar, the larger ones for the task bar and
-    // Alt+Tab. (On GTK the desktop entry's icon is used.)
-    SetIcons(wxIconBundle(wxT("APPICON"), nullptr));
-#endif
+    appicon::SetIcons(*this);
     // The panel's background is the theme's either way (nothing handles its
     // erase events and it has no colour of its own); the erase style would
     // also build a device context for every repaint, about half a

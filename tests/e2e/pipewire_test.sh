@@ -34,7 +34,11 @@ pw_start || { echo "the PipeWire session did not start"; exit 1; }
 pw_play 2000 0.03
 pw_wait_signal || { echo "the sink's monitor delivers nothing"; exit 1; }
 
-"$APP" & pid=$!
+# The session's D-Bus bus (in its runtime directory) dies with it, and GIO
+# ends a process whose session bus closes: GIO's gvfs module and GTK's IBus
+# input method would connect the program to it. A desktop's session bus
+# outlives its sound server; here the program keeps off this one.
+GIO_USE_VFS=local GTK_IM_MODULE=gtk-im-context-simple "$APP" & pid=$!
 wait_window "Oscilloscope" 30 >/dev/null || { echo "main window did not appear"; exit 1; }
 if find_message_box >/dev/null; then echo "unexpected start-failure message: the device did not open"; exit 1; fi
 seen=""

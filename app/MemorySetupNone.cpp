@@ -1,0 +1,4 @@
+// C libraries whose allocator needs no setting here.
+#include "app/MemorySetup.h"
+
+void PrepareMemory() {}
