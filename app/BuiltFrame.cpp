@@ -87,6 +87,76 @@ void OrderTabs(std::initializer_list<wxWindow*> controls) {
     }
 }
 
+// What differs between the two channels' blocks of controls.
+struct ChannelBlockLayout {
+    int column;          // the value controls' column: 1 left (column 0 stays empty), 0 right
+    int gap;             // between columns, logical pixels
+    wxSize unitWidth;    // the unit choices' width
+    int thresholdStart;  // millivolts
+};
+
+// One channel's controls, as the frame holds them.
+struct ChannelControls {
+    wxChoice *&verticalSize, *&timeBase;
+    wxSpinCtrl*& threshold;
+    wxChoice *&voltUnit, *&timeUnit;
+    wxStaticText *&thresholdUnitText, *&thresholdText, *&timeBaseText, *&verticalSizeText;
+    wxSpinCtrl*& verticalPosition;
+    wxStaticText*& verticalPositionText;
+    wxButton *&spectrum, *&onOff;
+    wxSpinCtrl*& horizontalPosition;
+    wxStaticText*& horizontalPositionText;
+    wxChoice*& slope;
+    wxStaticText*& slopeText;
+};
+
+// Makes one channel's block: rows from 1, each row's cells from `layout.column`
+// on (the block's grid, which the frame keeps for FitToRoom).
+wxGridBagSizer* BuildChannelBlock(wxWindow* frame, const ChannelBlockLayout& layout, const ChannelControls& c) {
+    wxGridBagSizer* grid = NewGridBag(0, layout.gap, wxBOTH);
+    const wxSize valueWidth = frame->FromDIP(wxSize(100, -1));
+    const wxSize onOffSize = frame->FromDIP(wxSize(45, 23));
+    const int col = layout.column;
+    c.verticalSize = NewChoice(frame, valueWidth, {"50", "100", "500"}, 0);
+    AddControl(grid, c.verticalSize, 1, col);
+    c.timeBase = NewChoice(frame, valueWidth, {"1", "5", "25", "125", "250"}, 0);
+    AddControl(grid, c.timeBase, 2, col);
+    c.threshold = NewSpin(frame, -500, 500, layout.thresholdStart);
+    AddControl(grid, c.threshold, 3, col);
+    c.voltUnit = NewChoice(frame, layout.unitWidth, {"Volts", "mV"}, 1);
+    AddControl(grid, c.voltUnit, 1, col + 1);
+    c.timeUnit = NewChoice(frame, layout.unitWidth, {"Sec", "mSec"}, 1);
+    AddControl(grid, c.timeUnit, 2, col + 1);
+    c.thresholdUnitText = NewText(frame, wxT("mVolts"));
+    AddControl(grid, c.thresholdUnitText, 3, col + 1);
+    c.thresholdText = NewText(frame, wxT("Treshold"));
+    AddControl(grid, c.thresholdText, 3, col + 2);
+    c.timeBaseText = NewText(frame, wxT("TimeBase"));
+    AddControl(grid, c.timeBaseText, 2, col + 2);
+    c.verticalSizeText = NewText(frame, wxT("VerticalSize"));
+    AddControl(grid, c.verticalSizeText, 1, col + 2);
+    c.verticalPosition = NewSpin(frame, -100, 100, 0);
+    AddControl(grid, c.verticalPosition, 4, col);
+    c.verticalPositionText = NewText(frame, wxT("Vertical Position"));
+    AddControl(grid, c.verticalPositionText, 4, col + 1);
+    c.spectrum = NewButton(frame, wxT("Spectrum"), wxDefaultSize);
+    AddControl(grid, c.spectrum, 4, col + 2);
+    c.onOff = NewButton(frame, wxT("Off"), onOffSize);
+    AddControl(grid, c.onOff, 4, col + 3);
+    c.horizontalPosition = NewSpin(frame, -100, 100, 0);
+    AddControl(grid, c.horizontalPosition, 5, col);
+    c.horizontalPositionText = NewText(frame, wxT("Horizontal Position"));
+    AddControl(grid, c.horizontalPositionText, 5, col + 1);
+    c.slope = NewChoice(frame, valueWidth, {"Positive", "Negative"}, 0);
+    AddControl(grid, c.slope, 5, col + 2);
+    c.slopeText = NewText(frame, wxT("Slope"));
+    AddControl(grid, c.slopeText, 5, col + 3);
+    // Tab follows the block's rows, left to right, top to bottom.
+    OrderTabs({c.verticalSize, c.voltUnit, c.timeBase, c.timeUnit, c.threshold, c.verticalPosition, c.spectrum, c.onOff,
+               c.horizontalPosition, c.slope});
+    return grid;
+}
+
 // Binds or unbinds one handler with `handler` as the handling object.
 template <typename EventTag, typename Method>
 void Route(bool connect, wxEvtHandler* source, const EventTag& type, Method method, BuiltFrame* handler,
@@ -106,91 +176,24 @@ BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title, c
 
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
     wxGridBagSizer* controlsSizer = NewGridBag(0, 0, wxBOTH);
-    wxGridBagSizer* leftControlsSizer = leftControlsGrid = NewGridBag(0, FromDIP(12), wxBOTH);
-
-    const wxSize valueWidth = FromDIP(wxSize(100, -1));
-    const wxSize leftUnitWidth = FromDIP(wxSize(55, -1));
-    const wxSize onOffSize = FromDIP(wxSize(45, 23));
-
-    // Left block; rows start at 1 and columns at 1 (row and column 0 stay
-    // empty and take the grid-bag's empty-cell size).
-    leftVerticalSizeChoice = NewChoice(this, valueWidth, {"50", "100", "500"}, 0);
-    AddControl(leftControlsSizer, leftVerticalSizeChoice, 1, 1);
-    leftTimeBaseChoice = NewChoice(this, valueWidth, {"1", "5", "25", "125", "250"}, 0);
-    AddControl(leftControlsSizer, leftTimeBaseChoice, 2, 1);
-    leftThresholdSpin = NewSpin(this, -500, 500, 1);
-    AddControl(leftControlsSizer, leftThresholdSpin, 3, 1);
-    leftVoltUnitChoice = NewChoice(this, leftUnitWidth, {"Volts", "mV"}, 1);
-    AddControl(leftControlsSizer, leftVoltUnitChoice, 1, 2);
-    leftTimeUnitChoice = NewChoice(this, leftUnitWidth, {"Sec", "mSec"}, 1);
-    AddControl(leftControlsSizer, leftTimeUnitChoice, 2, 2);
-    leftThresholdUnitText = NewText(this, wxT("mVolts"));
-    AddControl(leftControlsSizer, leftThresholdUnitText, 3, 2);
-    leftThresholdText = NewText(this, wxT("Treshold"));
-    AddControl(leftControlsSizer, leftThresholdText, 3, 3);
-    leftTimeBaseText = NewText(this, wxT("TimeBase"));
-    AddControl(leftControlsSizer, leftTimeBaseText, 2, 3);
-    leftVerticalSizeText = NewText(this, wxT("VerticalSize"));
-    AddControl(leftControlsSizer, leftVerticalSizeText, 1, 3);
-    leftVerticalPositionSpin = NewSpin(this, -100, 100, 0);
-    AddControl(leftControlsSizer, leftVerticalPositionSpin, 4, 1);
-    leftVerticalPositionText = NewText(this, wxT("Vertical Position"));
-    AddControl(leftControlsSizer, leftVerticalPositionText, 4, 2);
-    leftSpectrumButton = NewButton(this, wxT("Spectrum"), wxDefaultSize);
-    AddControl(leftControlsSizer, leftSpectrumButton, 4, 3);
-    leftOnOffButton = NewButton(this, wxT("Off"), onOffSize);
-    AddControl(leftControlsSizer, leftOnOffButton, 4, 4);
-    leftHorizontalPositionSpin = NewSpin(this, -100, 100, 0);
-    AddControl(leftControlsSizer, leftHorizontalPositionSpin, 5, 1);
-    leftHorizontalPositionText = NewText(this, wxT("Horizontal Position"));
-    AddControl(leftControlsSizer, leftHorizontalPositionText, 5, 2);
-    leftSlopeChoice = NewChoice(this, valueWidth, {"Positive", "Negative"}, 0);
-    AddControl(leftControlsSizer, leftSlopeChoice, 5, 3);
-    leftSlopeText = NewText(this, wxT("Slope"));
-    AddControl(leftControlsSizer, leftSlopeText, 5, 4);
-
-    AddNested(controlsSizer, leftControlsSizer, 0, 2);
-
-    // Right block: same arrangement one column further left; its unit
-    // choices keep the default width and its threshold starts at 0.
-    wxGridBagSizer* rightControlsSizer = rightControlsGrid = NewGridBag(0, 0, wxBOTH);
-
-    rightVerticalSizeChoice = NewChoice(this, valueWidth, {"50", "100", "500"}, 0);
-    AddControl(rightControlsSizer, rightVerticalSizeChoice, 1, 0);
-    rightVoltUnitChoice = NewChoice(this, wxDefaultSize, {"Volts", "mV"}, 1);
-    AddControl(rightControlsSizer, rightVoltUnitChoice, 1, 1);
-    rightVerticalSizeText = NewText(this, wxT("VerticalSize"));
-    AddControl(rightControlsSizer, rightVerticalSizeText, 1, 2);
-    rightTimeBaseChoice = NewChoice(this, valueWidth, {"1", "5", "25", "125", "250"}, 0);
-    AddControl(rightControlsSizer, rightTimeBaseChoice, 2, 0);
-    rightTimeUnitChoice = NewChoice(this, wxDefaultSize, {"Sec", "mSec"}, 1);
-    AddControl(rightControlsSizer, rightTimeUnitChoice, 2, 1);
-    rightTimeBaseText = NewText(this, wxT("TimeBase"));
-    AddControl(rightControlsSizer, rightTimeBaseText, 2, 2);
-    rightThresholdSpin = NewSpin(this, -500, 500, 0);
-    AddControl(rightControlsSizer, rightThresholdSpin, 3, 0);
-    rightThresholdUnitText = NewText(this, wxT("mVolts"));
-    AddControl(rightControlsSizer, rightThresholdUnitText, 3, 1);
-    rightThresholdText = NewText(this, wxT("Treshold"));
-    AddControl(rightControlsSizer, rightThresholdText, 3, 2);
-    rightVerticalPositionSpin = NewSpin(this, -100, 100, 0);
-    AddControl(rightControlsSizer, rightVerticalPositionSpin, 4, 0);
-    rightHorizontalPositionSpin = NewSpin(this, -100, 100, 0);
-    AddControl(rightControlsSizer, rightHorizontalPositionSpin, 5, 0);
-    rightSlopeChoice = NewChoice(this, valueWidth, {"Positive", "Negative"}, 0);
-    AddControl(rightControlsSizer, rightSlopeChoice, 5, 2);
-    rightSlopeText = NewText(this, wxT("Slope"));
-    AddControl(rightControlsSizer, rightSlopeText, 5, 3);
-    rightHorizontalPositionText = NewText(this, wxT("Horizontal Position"));
-    AddControl(rightControlsSizer, rightHorizontalPositionText, 5, 1);
-    rightVerticalPositionText = NewText(this, wxT("Vertical Position"));
-    AddControl(rightControlsSizer, rightVerticalPositionText, 4, 1);
-    rightSpectrumButton = NewButton(this, wxT("Spectrum"), wxDefaultSize);
-    AddControl(rightControlsSizer, rightSpectrumButton, 4, 2);
-    rightOnOffButton = NewButton(this, wxT("Off"), onOffSize);
-    AddControl(rightControlsSizer, rightOnOffButton, 4, 3);
-
-    AddNested(controlsSizer, rightControlsSizer, 0, 15);
+    // The two channels' blocks differ only in where they sit, their spacing,
+    // their unit choices' width and the threshold they start with.
+    const ChannelBlockLayout left{1, FromDIP(12), FromDIP(wxSize(55, -1)), 1};
+    const ChannelBlockLayout right{0, 0, wxDefaultSize, 0};
+    leftControlsGrid = BuildChannelBlock(
+        this, left,
+        {leftVerticalSizeChoice, leftTimeBaseChoice, leftThresholdSpin, leftVoltUnitChoice, leftTimeUnitChoice,
+         leftThresholdUnitText, leftThresholdText, leftTimeBaseText, leftVerticalSizeText, leftVerticalPositionSpin,
+         leftVerticalPositionText, leftSpectrumButton, leftOnOffButton, leftHorizontalPositionSpin,
+         leftHorizontalPositionText, leftSlopeChoice, leftSlopeText});
+    AddNested(controlsSizer, leftControlsGrid, 0, 2);
+    rightControlsGrid = BuildChannelBlock(
+        this, right,
+        {rightVerticalSizeChoice, rightTimeBaseChoice, rightThresholdSpin, rightVoltUnitChoice, rightTimeUnitChoice,
+         rightThresholdUnitText, rightThresholdText, rightTimeBaseText, rightVerticalSizeText,
+         rightVerticalPositionSpin, rightVerticalPositionText, rightSpectrumButton, rightOnOffButton,
+         rightHorizontalPositionSpin, rightHorizontalPositionText, rightSlopeChoice, rightSlopeText});
+    AddNested(controlsSizer, rightControlsGrid, 0, 15);
     mainSizer->Add(controlsSizer, 1, wxEXPAND, 5);
 
     // Screen: a fixed height (450 px where the display has room, see
@@ -231,13 +234,6 @@ BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title, c
 
     mainSizer->Add(readoutSizer, 1, wxEXPAND, 5);
 
-    // Tab follows each block's rows, left to right, top to bottom.
-    OrderTabs({leftVerticalSizeChoice, leftVoltUnitChoice, leftTimeBaseChoice, leftTimeUnitChoice, leftThresholdSpin,
-               leftVerticalPositionSpin, leftSpectrumButton, leftOnOffButton, leftHorizontalPositionSpin,
-               leftSlopeChoice});
-    OrderTabs({rightVerticalSizeChoice, rightVoltUnitChoice, rightTimeBaseChoice, rightTimeUnitChoice,
-               rightThresholdSpin, rightVerticalPositionSpin, rightSpectrumButton, rightOnOffButton,
-               rightHorizontalPositionSpin, rightSlopeChoice});
 
     SetSizer(mainSizer);
     SetSpacing(false);
