@@ -14,6 +14,9 @@
 #       meets tests/e2e/controls.py too) and unsets DISPLAY. Sets GNOME_UNIT:
 #       the shell's pixels per pixel of a window's surface (SCALE in the
 #       physical mode, 1 otherwise).
+#   gnome_dock_left    adds the left dock to the running shell
+#   gnome_logical      switches the running shell to the logical layout mode
+#                      (and GNOME_UNIT to 1), its monitor's scale kept
 #   gnome_eval JS      prints what the JavaScript expression evaluates to in
 #                      the shell (org.gnome.Shell.Eval); fails when it throws
 #   gnome_work_area    prints the work area of monitor 0: "x y w h" (the
@@ -60,14 +63,7 @@ function init() {
   };
 }
 EOF
-  local extensions="['unsafe@osc-test']"
-  if [ "$dock" = left ]; then
-    extensions="['unsafe@osc-test', 'dash-to-dock@micxgx.gmail.com']"
-    gsettings set org.gnome.shell.extensions.dash-to-dock dock-fixed true
-    gsettings set org.gnome.shell.extensions.dash-to-dock dock-position LEFT
-    gsettings set org.gnome.shell.extensions.dash-to-dock extend-height true
-  fi
-  gsettings set org.gnome.shell enabled-extensions "$extensions"
+  gnome_extensions "$dock"
   gsettings set org.gnome.shell welcome-dialog-last-shown-version '999'
   if [ "$mode" = logical ]; then
     gsettings set org.gnome.mutter experimental-features "['scale-monitor-framebuffer']"
@@ -83,11 +79,43 @@ EOF
   gnome_eval 'Main.messageTray.bannerBlocked = true; Main.overview.hide()' >/dev/null
   overview_hidden() { [ "$(gnome_eval 'Main.overview.visible')" = false ]; }
   wait_until 10 overview_hidden || { echo "the overview stays"; return 1; }
-  if [ "$dock" = left ]; then
-    dock_placed() { local x; read -r x _ <<<"$(gnome_work_area)"; [ "$x" -gt 0 ]; }
-    wait_until 20 dock_placed || { echo "the dock reserves no room: $(gnome_work_area)"; return 1; }
-  fi
+  if [ "$dock" = left ]; then gnome_dock_placed || return 1; fi
 }
+
+# The shell's extensions: the test's own, and the dock ($1 = left) or none.
+gnome_extensions() {
+  local extensions="['unsafe@osc-test']"
+  if [ "$1" = left ]; then
+    extensions="['unsafe@osc-test', 'dash-to-dock@micxgx.gmail.com']"
+    gsettings set org.gnome.shell.extensions.dash-to-dock dock-fixed true
+    gsettings set org.gnome.shell.extensions.dash-to-dock dock-position LEFT
+    gsettings set org.gnome.shell.extensions.dash-to-dock extend-height true
+  fi
+  gsettings set org.gnome.shell enabled-extensions "$extensions"
+}
+gnome_dock_placed() {
+  dock_placed() { local x; read -r x _ <<<"$(gnome_work_area)"; [ "$x" -gt 0 ]; }
+  wait_until 20 dock_placed || { echo "the dock reserves no room: $(gnome_work_area)"; return 1; }
+}
+
+gnome_logical() {
+  local scale device
+  scale=$(gnome_eval 'global.display.get_monitor_scale(0)')
+  device=$(gnome_eval 'global.stage.width')
+  gsettings set org.gnome.mutter experimental-features "['scale-monitor-framebuffer']"
+  GNOME_UNIT=1
+  # The layout mode applies with the next monitor configuration; then the
+  # stage counts logical pixels.
+  logical_layout() {
+    gnome_scale "$scale" >/dev/null 2>&1 || true
+    [ "$(gnome_eval "global.stage.width * $scale")" = "$device" ]
+  }
+  wait_until 20 logical_layout || { echo "the shell did not take the logical layout mode"; return 1; }
+}
+
+# Docks the left dock in the running shell (the shell enables an extension
+# as soon as it is listed).
+gnome_dock_left() { gnome_extensions left && gnome_dock_placed; }
 
 gnome_eval() {
   local out
