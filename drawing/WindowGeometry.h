@@ -14,6 +14,12 @@ namespace geometry {
 // docks, in wx's coordinates.
 wxRect WorkArea(wxTopLevelWindow* window);
 
+// Whether WorkArea is the desktop's own figure. True where the desktop tells
+// it (X11, Windows, macOS); on Wayland only once a window maximised on that
+// display has been granted its size: until then WorkArea is the whole output,
+// a bound rather than the area.
+bool WorkAreaKnown(wxTopLevelWindow* window);
+
 // The window's size as the user sees it: every title bar and frame included,
 // shadows left out.
 wxSize VisibleSize(wxTopLevelWindow* window);

@@ -59,6 +59,14 @@ wxRect geometry::WorkArea(wxTopLevelWindow* window) {
     return workarea::OnX11(window);
 }
 
+bool geometry::WorkAreaKnown(wxTopLevelWindow* window) {
+#ifdef GDK_WINDOWING_WAYLAND
+    if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) return workarea::KnownOnWayland(window);
+#endif
+    (void)window;
+    return true;
+}
+
 bool geometry::HoldClientMinimum(wxFrame* frame, const wxSize& content) {
     // GTK keeps a window at least as large as its widgets need and tells
     // the window manager or compositor that size as the window's minimum.

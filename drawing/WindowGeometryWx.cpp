@@ -6,6 +6,8 @@
 
 wxRect geometry::WorkArea(wxTopLevelWindow* window) { return wxDisplay(window).GetClientArea(); }
 
+bool geometry::WorkAreaKnown(wxTopLevelWindow*) { return true; }
+
 wxSize geometry::VisibleSize(wxTopLevelWindow* window) { return window->GetSize(); }
 
 bool geometry::HoldClientMinimum(wxFrame*, const wxSize&) { return false; }

@@ -12,5 +12,8 @@ namespace workarea {
 
 wxRect OnX11(wxTopLevelWindow* window);
 wxRect OnWayland(wxTopLevelWindow* window);
+// Whether OnWayland is the desktop's own figure (see WindowGeometry.h's
+// WorkAreaKnown).
+bool KnownOnWayland(wxTopLevelWindow* window);
 
 }  // namespace workarea

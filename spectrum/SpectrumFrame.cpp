@@ -27,7 +27,10 @@ SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
     rules.least = FromDIP(wxSize(600, 400));
     rules.contentMinimum = [this](const wxRect& area, const wxSize& around, bool shown) {
         const wxSize layout = GetSizer()->GetMinSize();
-        if (!shown) return layout;
+        // Where the work area is only a bound (Wayland, before the
+        // compositor granted a maximised size on this output), a minimum
+        // taken from it could ask for more than the compositor grants.
+        if (!shown || !geometry::WorkAreaKnown(this)) return layout;
         // Above 100 % the decorations are whole device pixels, an odd number
         // of which counts as the lower whole number of logical ones.
         const int slack = GetContentScaleFactor() > 1.0 ? 1 : 0;

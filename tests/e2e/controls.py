@@ -12,6 +12,10 @@
     controls.py PID NAME --press     does the first action of the showing
                                      control named NAME that has one (a
                                      list's "press" opens it)
+    controls.py PID NAME --activate  does the first action of the control
+                                     named NAME, showing or not (a menu's
+                                     item, its menu closed: where no pointer
+                                     or key can open it, as on Wayland)
     controls.py PID NAME --text      prints the text the showing control
                                      named NAME shows (a readout's value)
     controls.py PID --list           prints every named object with its role
@@ -61,14 +65,15 @@ def showing(node):
         return False
 
 
-def named(pid, name):
-    """The showing objects of process pid's tree named name, in tree order."""
+def named(pid, name, only_showing=True):
+    """The showing objects (or all, not only_showing) of process pid's tree
+    named name, in tree order."""
     app = application(pid)
     if app is None:
         return
     for node, _ in walk(app):
         try:
-            if node.get_name() == name and showing(node):
+            if node.get_name() == name and (showing(node) or not only_showing):
                 yield node
         except gi.repository.GLib.Error:
             continue  # an object that went away meanwhile
@@ -118,8 +123,8 @@ def select(pid, name, index):
     return None
 
 
-def press(pid, name):
-    for node in named(pid, name):
+def press(pid, name, only_showing=True):
+    for node in named(pid, name, only_showing):
         try:
             action = node.get_action_iface()
             if action is not None and action.get_n_actions() > 0 and action.do_action(0):
@@ -152,6 +157,11 @@ def main():
     if len(sys.argv) > 3 and sys.argv[3] == "--press":
         if press(pid, name) is None:
             print("no showing control named '%s' with an action" % name, file=sys.stderr)
+            return 1
+        return 0
+    if len(sys.argv) > 3 and sys.argv[3] == "--activate":
+        if until(20.0, lambda: press(pid, name, False)) is None:
+            print("no control named '%s' with an action" % name, file=sys.stderr)
             return 1
         return 0
     if len(sys.argv) > 3 and sys.argv[3] == "--text":

@@ -1,0 +1,166 @@
+# shellcheck shell=bash
+# A KDE KWin session on Wayland for the end-to-end tests: headless (its
+# virtual backend), with a panel. Sourced; the caller's HOME is a directory
+# of its own. Same functions as tests/e2e/gnome.sh, named kwin_:
+#
+#   kwin_start SIZE SCALE PANEL
+#       starts KWin on a SIZE (W x H logical pixels) output at SCALE with a
+#       panel PANEL ("bottom": 44 px, as Plasma's; "left": 64 px) reserving
+#       room (a gtk-layer-shell bar standing in for Plasma's panel); exports
+#       WAYLAND_DISPLAY, XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS (a
+#       session bus of its own) and unsets DISPLAY. KWIN_UNIT: KWin's pixels
+#       per pixel of a window's surface (1: KWin counts logical pixels).
+#   kwin_work_area     "x y w h" of the area windows maximise to
+#   kwin_frames        one line per window: "x y w h maximised title"
+#                      (frames, KWin's title bar included)
+#   kwin_frame TITLE   the "x y w h maximised" of the window titled TITLE
+#   kwin_buffer TITLE  the "x y" of that window's surface (its client area)
+#   kwin_close / kwin_maximise / kwin_unmaximise TITLE
+#   kwin_screenshot FILE    the whole screen as a PNG (device pixels)
+#   kwin_stop
+# The installed kwin_wayland carries a file capability that a container may
+# refuse to run; a plain copy of it runs anywhere. KWin's log (its scripts'
+# print() lines among it) is $HOME/kwin.log.
+
+KWIN_PID=""; KWIN_BUS_PID=""; KWIN_BAR_PID=""; KWIN_UNIT=1
+
+kwin_start() {
+  local size="$1" scale="${2:-1}" panel="${3:-bottom}" bus
+  command -v kwin_wayland >/dev/null || { echo "kwin_wayland is missing (scripts/install-deps installs it)"; return 1; }
+  unset DISPLAY GDK_BACKEND WAYLAND_DISPLAY || true
+  export XDG_RUNTIME_DIR="$HOME/kwin-run"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+  export DBUS_SESSION_BUS_ADDRESS="$(echo "$bus" | sed -n 1p)"
+  KWIN_BUS_PID="$(echo "$bus" | sed -n 2p)"
+  cp "$(command -v kwin_wayland)" "$HOME/kwin_wayland"
+  KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 "$HOME/kwin_wayland" --virtual --width "${size%x*}" --height "${size#*x}" \
+    --scale "$scale" --socket osc-kwin --no-lockscreen --no-global-shortcuts --no-kactivities \
+    >"$HOME/kwin.log" 2>&1 & KWIN_PID=$!
+  wait_until 30 test -S "$XDG_RUNTIME_DIR/osc-kwin" || { tail -n 20 "$HOME/kwin.log"; echo "KWin did not start"; return 1; }
+  export WAYLAND_DISPLAY=osc-kwin
+  scripting() { qdbus org.kde.KWin /Scripting >/dev/null 2>&1; }
+  wait_until 30 scripting || { tail -n 20 "$HOME/kwin.log"; echo "KWin's scripting does not answer"; return 1; }
+  cat >"$HOME/bar.py" <<'EOF'
+import sys
+import gi
+gi.require_version("Gtk", "3.0")
+gi.require_version("GtkLayerShell", "0.1")
+from gi.repository import Gtk, GtkLayerShell  # noqa: E402
+edge, size = sys.argv[1], int(sys.argv[2])
+bar = Gtk.Window()
+GtkLayerShell.init_for_window(bar)
+E = GtkLayerShell.Edge
+for anchor in {"bottom": (E.BOTTOM, E.LEFT, E.RIGHT), "left": (E.LEFT, E.TOP, E.BOTTOM)}[edge]:
+    GtkLayerShell.set_anchor(bar, anchor, True)
+GtkLayerShell.set_exclusive_zone(bar, size)
+bar.set_size_request(size if edge == "left" else -1, size if edge == "bottom" else -1)
+bar.show_all()
+Gtk.main()
+EOF
+  local room=44
+  [ "$panel" = left ] && room=64
+  GDK_BACKEND=wayland NO_AT_BRIDGE=1 /usr/bin/python3 "$HOME/bar.py" "$panel" "$room" >"$HOME/bar.log" 2>&1 &
+  KWIN_BAR_PID=$!
+  panel_placed() {
+    local x y w h
+    read -r x y w h <<<"$(kwin_work_area)"
+    [ -n "$h" ] && { [ "$w" -eq $((${size%x*} - room)) ] || [ "$h" -eq $((${size#*x} - room)) ]; }
+  }
+  wait_until 20 panel_placed || { cat "$HOME/bar.log"; echo "the panel reserves no room: $(kwin_work_area)"; return 1; }
+}
+
+# Runs the KWin script text $1, whose print() lines start with its tag $2,
+# and prints those lines without the tag.
+kwin_script() {
+  local file="$HOME/$2.js" name="$2" id
+  printf '%s\n' "$1" >"$file"
+  id=$(qdbus org.kde.KWin /Scripting org.kde.kwin.Scripting.loadScript "$file" "$name") || return 1
+  qdbus org.kde.KWin "/$id" org.kde.kwin.Script.run >/dev/null || return 1
+  done_printing() { grep -q "$2 end" "$HOME/kwin.log"; }
+  wait_until 5 done_printing "$name" "$2" || true
+  qdbus org.kde.KWin /Scripting org.kde.kwin.Scripting.unloadScript "$name" >/dev/null || true
+  grep -o "$2 .*" "$HOME/kwin.log" | grep -v "^$2 end" | sed "s/^$2 //" || true
+}
+# A script's tag: unique per query (queries run in subshells too).
+kwin_tag() { echo "osc${BASHPID}x$RANDOM$RANDOM"; }
+
+kwin_work_area() {
+  local tag; tag=$(kwin_tag)
+  kwin_script "var a = workspace.clientArea(KWin.MaximizeArea, workspace.activeScreen, workspace.currentDesktop);
+print('$tag ' + a.x + ' ' + a.y + ' ' + a.width + ' ' + a.height); print('$tag end');" "$tag"
+}
+
+kwin_frames() {
+  local tag; tag=$(kwin_tag)
+  kwin_script "var cs = workspace.clientList();
+for (var i = 0; i < cs.length; i++) { var c = cs[i]; if (!c.normalWindow && !c.dialog) continue;
+  var g = c.frameGeometry; var full = c.maximizeMode === 3 ? 1 : 0;
+  print('$tag ' + g.x + ' ' + g.y + ' ' + g.width + ' ' + g.height + ' ' + full + ' ' + c.caption); }
+print('$tag end');" "$tag"
+}
+
+kwin_frame() {
+  local line
+  while read -r line; do
+    [ "$(echo "$line" | cut -d' ' -f6-)" = "$1" ] && { echo "$line" | cut -d' ' -f1-5; return 0; }
+  done <<<"$(kwin_frames)"
+  return 1
+}
+
+# Does $2 (a script statement on the window `c`) to the window titled $1.
+kwin_on() {
+  local tag; tag=$(kwin_tag)
+  kwin_script "var cs = workspace.clientList();
+for (var i = 0; i < cs.length; i++) { var c = cs[i]; if (c.caption === '$1') { $2 } }
+print('$tag end');" "$tag"
+}
+kwin_buffer() {
+  local tag; tag=$(kwin_tag)
+  kwin_on "$1" "var g = c.clientGeometry; print('$tag ' + g.x + ' ' + g.y);" | head -n1
+}
+kwin_close() { kwin_on "$1" "c.closeWindow();" >/dev/null; }
+kwin_maximise() { kwin_on "$1" "c.setMaximize(true, true);" >/dev/null; }
+kwin_unmaximise() { kwin_on "$1" "c.setMaximize(false, false);" >/dev/null; }
+
+kwin_screenshot() {
+  /usr/bin/python3 - "$1" <<'EOF'
+import os
+import sys
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+read_end, write_end = os.pipe()
+fds = Gio.UnixFDList.new()
+fds.append(write_end)
+os.close(write_end)
+reply, _ = bus.call_with_unix_fd_list_sync(
+    "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureWorkspace",
+    GLib.Variant("(a{sv}h)", ({"native-resolution": GLib.Variant("b", True)}, 0)), GLib.VariantType("(a{sv})"),
+    Gio.DBusCallFlags.NONE, -1, fds, None)
+info = reply.unpack()[0]
+data = b""
+with os.fdopen(read_end, "rb") as pipe:
+    data = pipe.read()
+w, h, stride = info["width"], info["height"], info["stride"]
+# QImage's 32-bit formats: blue, green, red, alpha in memory.
+rows = []
+for y in range(h):
+    row = data[y * stride:y * stride + w * 4]
+    rgb = bytearray(w * 3)
+    rgb[0::3] = row[2::4]
+    rgb[1::3] = row[1::4]
+    rgb[2::3] = row[0::4]
+    rows.append(bytes(rgb))
+with open(sys.argv[1] + ".ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (w, h))
+    out.write(b"".join(rows))
+EOF
+  convert "$1.ppm" "$1" && rm -f "$1.ppm"
+}
+
+kwin_stop() {
+  local p
+  for p in $KWIN_BAR_PID $KWIN_PID $KWIN_BUS_PID; do kill "$p" 2>/dev/null || true; done
+  [ -z "$KWIN_PID" ] || wait "$KWIN_PID" 2>/dev/null || true
+  KWIN_PID=""; KWIN_BUS_PID=""; KWIN_BAR_PID=""
+}
