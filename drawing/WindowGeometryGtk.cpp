@@ -106,6 +106,16 @@ void geometry::SetClientSize(wxTopLevelWindow* window, const wxSize& client) {
     window->SetSize(wxSize(1, 1));
 }
 
+wxSize geometry::SizeNow(wxTopLevelWindow* window) {
+    GtkWidget* widget = window->GetHandle();
+    GdkWindow* gdkWindow = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+    if (gdkWindow == nullptr) return window->GetSize();
+    // On X11 a round trip to the server; elsewhere what GDK last learnt.
+    int x = 0, y = 0, width = 0, height = 0;
+    gdk_window_get_geometry(gdkWindow, &x, &y, &width, &height);
+    return wxSize(width, height);
+}
+
 void geometry::CentreOnParent(wxTopLevelWindow* window) {
     GtkWidget* widget = window->GetHandle();
     // GTK places it as it maps it, at its real size.

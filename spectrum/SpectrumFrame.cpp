@@ -71,6 +71,13 @@ void SpectrumFrame::SetRunning(bool run) {
 
 bool SpectrumFrame::IsRunning() const { return running.load(); }
 
+void SpectrumFrame::MoveToMonitorOf(const wxRect& area) {
+    if (IsShown() || geometry::WorkArea(this) == area) return;
+    placement->PlaceHidden(area);
+    // The window manager maximises it on the monitor it is placed on.
+    Maximize(true);
+}
+
 void SpectrumFrame::SetSeen(bool visible) {
     seen.store(visible);
     Wake();
