@@ -39,6 +39,8 @@ wxSize SizeNow(wxTopLevelWindow* window);
 
 // Centres the hidden window on its parent by the size it will have on the
 // screen, decorations included (wx's own centring goes by its guess of them).
+// For before each showing: a window shown before is otherwise shown again
+// where it was.
 void CentreOnParent(wxTopLevelWindow* window);
 
 }  // namespace geometry

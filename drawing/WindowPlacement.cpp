@@ -156,17 +156,15 @@ bool WindowPlacement::FitToWorkArea(bool again) {
     // title bar once it is known, or GTK's own one.
     const int around = VisibleRect().height - client.y;
     if (!again && area == fittedArea && around == fittedAround) return false;
-    const int previousAround = fittedAround;
     fittedArea = area;
     fittedAround = around;
     const bool changed = rules.fitToRoom && rules.fitToRoom(area.height - around);
     if (changed) HoldContentMinimum();
     // Moved only as part of its own placement: hidden, just shown or
-    // restored, or newly decorated (the window manager's title bar comes
-    // after the window's first showing). A work area that changed because
-    // the user moved or resized the window onto another monitor moves it
-    // only where it must shrink: a window that fits stays where it was put.
-    const bool move = again || !frame->IsShown() || around != previousAround;
+    // restored. A work area or decorations that changed because the user
+    // moved or resized the window onto another monitor move it only where
+    // it must shrink: a window that fits stays where it was put.
+    const bool move = again || !frame->IsShown();
     // A shown window's size set from within its size event would be lost.
     if (frame->IsShown())
         frame->CallAfter([this, move] { KeepWithin(fittedArea, move); });

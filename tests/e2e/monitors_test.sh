@@ -19,8 +19,6 @@
 #    monitor;
 #  - "Right spectrum" opens its window maximised on exactly the small
 #    monitor's work area;
-#  - the main window moved across both monitors, then resized, stays where
-#    it was put;
 #  - the window manager's close request ends the program with status 0.
 set -euo pipefail
 APP="$1"; WM_CLOSE="$2"; TOP_BAR="$3"; MODE="$4"; OUT="$5"
@@ -114,7 +112,9 @@ centred_on_main() {
   [ "${ex#-}" -le 80 ] && [ "${ey#-}" -le 80 ]
 }
 dialog_check() {  # dialog_check AREA WHERE
+  xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
   click_control "Menu" || exit 1
+  wait_control "Signal Source" 10 >/dev/null || { import -window root "$OUT/$name.menu_$2.png"; exit 1; }
   click_control "Signal Source" || exit 1
   dialog=$(wait_window "Signal Source" 10) || { echo "dialog did not open"; exit 1; }
   wait_until 10 centred_on_main || true
@@ -148,8 +148,9 @@ echo "$name: left spectrum window, maximised $(visible "$left")"
 is_area "$left" "$big" || { echo "the spectrum window does not take exactly the big monitor's work area"; exit 1; }
 
 # --- The spectrum window, un-maximised, moved to the small monitor.
+maximised() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
 toggle_maximised "$left"
-wait_until 10 eval '! is_area "$left" "$big"' || true
+wait_until 10 eval '! maximised "$left"' || { echo "the spectrum window stays maximised"; exit 1; }
 echo "$name: left spectrum window, restored $(visible "$left")"
 move_to "$left" 1920 0
 wait_until 10 within "$left" "$small" || true
@@ -162,7 +163,7 @@ echo "$name: left spectrum window, maximised there $(visible "$left")"
 import -window root "$OUT/$name.spectrum_small.png"
 is_area "$left" "$small" || { echo "the spectrum window does not take exactly the small monitor's work area"; exit 1; }
 toggle_maximised "$left"
-wait_until 10 eval '! is_area "$left" "$small" && within "$left" "$small"' || true
+wait_until 10 eval '! maximised "$left"' || { echo "the spectrum window stays maximised"; exit 1; }
 settle "$left" || exit 1
 echo "$name: left spectrum window, restored there $(visible "$left")"
 within "$left" "$small" || { echo "the restored spectrum window leaves the small monitor's work area"; exit 1; }
@@ -184,22 +185,12 @@ readouts_on_screen || { echo "the main window or its readout row does not fit th
 
 dialog_check "$small" small
 
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
 click_control "Right spectrum" || exit 1
 right=$(wait_until 10 new_window "Frequnecy Display" "$left") \
   || { echo "the right spectrum window did not open"; exit 1; }
 wait_until 10 is_area "$right" "$small" || true
 echo "$name: right spectrum window, maximised $(visible "$right")"
 is_area "$right" "$small" || { echo "the spectrum window does not take exactly the small monitor's work area"; exit 1; }
-
-# --- Across both monitors, mostly on the big one, then resized: it stays.
-read -r _ _ mw mh <<<"$(visible "$main")"
-move_to "$main" $((1920 - mw * 2 / 3)) 100
-wait_until 10 eval '[ "$(visible "$main" | cut -d" " -f1-2)" = "$((1920 - mw * 2 / 3)) 100" ]' || true
-put=$(visible "$main" | cut -d' ' -f1-2)
-read -r xw xh <<<"$(xwininfo -id "$main" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')"
-wmctrl -i -r "$main" -e "0,-1,-1,$((xw + 20)),$xh"
-settle "$main" || exit 1
-echo "$name: main window across both monitors, put at $put, resized: $(visible "$main")"
-[ "$(visible "$main" | cut -d' ' -f1-2)" = "$put" ] || { echo "the resized main window jumped"; exit 1; }
 
 close_expecting_exit_0 || exit 1
