@@ -312,9 +312,9 @@ void WorkingFrame::OnRightOnOffDown(wxMouseEvent&) { ToggleTrace(rightPlot.get()
 
 // Window commands -------------------------------------------------------------
 
-void WorkingFrame::OnLeftSpectrumButton(wxCommandEvent&) { spectrumPair->ShowLeftWindow(); }
+void WorkingFrame::OnLeftSpectrumButton(wxCommandEvent&) { spectrumPair->ShowLeftWindow(this); }
 
-void WorkingFrame::OnRightSpectrumButton(wxCommandEvent&) { spectrumPair->ShowRightWindow(); }
+void WorkingFrame::OnRightSpectrumButton(wxCommandEvent&) { spectrumPair->ShowRightWindow(this); }
 
 void WorkingFrame::OnSignalSourceMenu(wxCommandEvent&) {
     // Made once and kept hidden between uses: it keeps the confirmed choice.

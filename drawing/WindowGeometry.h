@@ -37,8 +37,16 @@ bool HoldClientMinimum(wxFrame* frame, const wxSize& content);
 // is shown, cannot make it larger.
 void SetClientSize(wxTopLevelWindow* window, const wxSize& client);
 
+// The window's size as the windowing system has it at this moment, in its
+// own terms (on X11 the X window's, asked of the server): it differs from
+// the one at an earlier size event when anything resized the window since,
+// even where the toolkit has not reported that yet.
+wxSize SizeNow(wxTopLevelWindow* window);
+
 // Centres the hidden window on its parent by the size it will have on the
 // screen, decorations included (wx's own centring goes by its guess of them).
+// For before each showing: a window shown before is otherwise shown again
+// where it was.
 void CentreOnParent(wxTopLevelWindow* window);
 
 }  // namespace geometry

@@ -114,11 +114,35 @@ void geometry::SetClientSize(wxTopLevelWindow* window, const wxSize& client) {
     window->SetSize(wxSize(1, 1));
 }
 
+wxSize geometry::SizeNow(wxTopLevelWindow* window) {
+    GtkWidget* widget = window->GetHandle();
+    GdkWindow* gdkWindow = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+    if (gdkWindow == nullptr) return window->GetSize();
+    // On X11 a round trip to the server; elsewhere what GDK last learnt.
+    int x = 0, y = 0, width = 0, height = 0;
+    gdk_window_get_geometry(gdkWindow, &x, &y, &width, &height);
+    return wxSize(width, height);
+}
+
 void geometry::CentreOnParent(wxTopLevelWindow* window) {
     GtkWidget* widget = window->GetHandle();
-    // GTK places it as it maps it, at its real size.
-    if (widget != nullptr && GTK_IS_WINDOW(widget))
-        gtk_window_set_position(GTK_WINDOW(widget), GTK_WIN_POS_CENTER_ON_PARENT);
-    else
+    if (widget == nullptr || !GTK_IS_WINDOW(widget)) {
         window->CentreOnParent(wxBOTH);
+        return;
+    }
+    // GTK places it as it maps it the first time, at its real size.
+    gtk_window_set_position(GTK_WINDOW(widget), GTK_WIN_POS_CENTER_ON_PARENT);
+    // Shown before, it would come back where it was (wx moves it there as
+    // it shows it again): centred here by the size it had on the screen.
+    auto* parent = wxDynamicCast(window->GetParent() ? wxGetTopLevelParent(window->GetParent()) : nullptr,
+                                 wxTopLevelWindow);
+    if (!gtk_widget_get_realized(widget) || parent == nullptr || !parent->IsShown()) return;
+    const wxRect around(parent->GetPosition(), VisibleSize(parent));
+    const wxSize own = VisibleSize(window);
+    const int x = around.x + (around.width - own.x) / 2, y = around.y + (around.height - own.y) / 2;
+    window->Move(x, y);
+    // GTK would ask for the place it computed when it first showed it; the
+    // hidden X window itself is put there too, where it is mapped again.
+    gtk_window_move(GTK_WINDOW(widget), x, y);
+    if (GdkWindow* gdkWindow = gtk_widget_get_window(widget)) gdk_window_move(gdkWindow, x, y);
 }

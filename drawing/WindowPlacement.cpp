@@ -28,6 +28,13 @@ WindowPlacement::~WindowPlacement() {
 
 wxRect WindowPlacement::VisibleRect() const { return wxRect(frame->GetPosition(), geometry::VisibleSize(frame)); }
 
+void WindowPlacement::PlaceHidden(const wxRect& area) {
+    if (frame->IsShown()) return;
+    HoldContentMinimum();  // first: wx keeps a size set through it above the minimum
+    frame->SetSize(area);
+    FitToWorkArea(true);
+}
+
 void WindowPlacement::HoldContentMinimum() {
     const wxSize client = frame->GetClientSize();
     const bool known = frame->IsShown() && !frame->IsIconized() && client.x > 0 && client.y > 0;
@@ -56,49 +63,77 @@ void WindowPlacement::HoldContentMinimum() {
 }
 
 bool WindowPlacement::NoteRestore() {
-    if (!wasMaximized || frame->IsMaximized()) return false;
+    const wxSize client = frame->GetClientSize();
+    if (frame->IsMaximized()) {
+        if (!wasMaximized) clientBeforeMaximized = lastNormalClient;
+        wasMaximized = true;
+        maximizedClient = client;
+        return false;
+    }
+    if (frame->IsShown() && !frame->IsIconized() && client.x > 0 && client.y > 0) lastNormalClient = client;
+    if (!wasMaximized) return false;
     wasMaximized = false;
-    restoredAt = std::chrono::steady_clock::now();
+    // Already as it was (a window whose normal size is its maximised one):
+    // nothing of the restore to answer.
+    restoreEvents = client == clientBeforeMaximized ? 0 : kRestoreEvents;
     return true;
+}
+
+void WindowPlacement::RestoreHeight() {
+    // With GTK's own title bar, the window manager restores the window at
+    // the size it had before the maximise, shadows included, and keeps that
+    // within the work area while GTK has not yet put its shadows back (a
+    // maximised window has none): the restored window comes out shorter by
+    // up to their height, never narrower (GTK then puts its shadows back
+    // and asks for a size of its own: a few size events). Only those are
+    // answered: the restore's size events while the window is as wide as
+    // before and shorter. A size the user or the window manager gives the
+    // window afterwards, or along with the restore, is theirs.
+    const wxSize client = frame->GetClientSize();
+    const wxSize before = clientBeforeMaximized;
+    if (client == maximizedClient) return;  // wx has not taken the restored size yet
+    if (before.x <= 0 || client.x != before.x || client.y >= before.y) {
+        restoreEvents = 0;  // the size is the user's or the window manager's
+        return;
+    }
+    --restoreEvents;
+    // Put back unless the window has been made wider or narrower in the
+    // meantime: the user's resize may already be with the window manager
+    // when the toolkit reports the restore (the toolkit's own changes of the
+    // restore keep the width).
+    const int width = geometry::SizeNow(frame).x;
+    frame->CallAfter([this, before, width] {
+        if (frame->IsMaximized() || frame->IsIconized() || frame->IsFullScreen()) return;
+        if (geometry::SizeNow(frame).x == width && frame->GetClientSize().x == before.x)
+            geometry::SetClientSize(frame, before);
+    });
 }
 
 void WindowPlacement::OnMove(wxMoveEvent& event) {
     event.Skip();
     // A restore comes with a move, and sometimes before its size event; a
     // window whose normal size is its maximised one (a spectrum window's)
-    // gets no size event at all.
-    if (NoteRestore()) FitToWorkArea(true);
+    // gets no size event at all. A move to another monitor (by the user or
+    // the window manager) brings that monitor's work area, and with it
+    // another layout and minimum.
+    const wxRect before = fittedArea;
+    const bool changed = FitToWorkArea(NoteRestore());
+    if (!changed && fittedArea != before) HoldContentMinimum();
 }
 
 void WindowPlacement::OnSize(wxSizeEvent& event) {
     event.Skip();  // the toolkit lays the sizers out
     // Decorations are known only once the window is on the screen, and they
     // change when it is shown, (un)maximised or decorated anew: each of
-    // these comes with a size event, as does a move to another display
-    // (whose work area may differ) under most window managers.
-    const bool maximized = frame->IsMaximized();
-    if (maximized && !wasMaximized) {
-        clientBeforeMaximized = lastNormalClient;
-        wasMaximized = true;
-    }
+    // these comes with a size event, as may a move to another monitor.
     const bool restored = NoteRestore();
-    const wxSize client = frame->GetClientSize();
-    if (!maximized && !frame->IsIconized() && frame->IsShown() && client.x > 0 && client.y > 0)
-        lastNormalClient = client;
+    if (restoreEvents > 0) RestoreHeight();
     FitToWorkArea(restored);
     HoldContentMinimum();
-    // With a title bar drawn inside the window, GTK and wx restore a
-    // slightly smaller size than the window had, in one size event or in a
-    // late second one; it is put back. (Where it goes is the window
-    // manager's: it restores the position.)
-    const bool settling = std::chrono::steady_clock::now() - restoredAt < kRestoreSettles;
-    if (!maximized && settling && clientBeforeMaximized.x > 0 && client != clientBeforeMaximized)
-        frame->CallAfter([this] { PutBack(clientBeforeMaximized); });
-}
-
-void WindowPlacement::PutBack(const wxSize& client) {
-    if (frame->IsMaximized() || frame->IsIconized() || frame->IsFullScreen()) return;
-    if (frame->GetClientSize() != client) geometry::SetClientSize(frame, client);
+    if (moveAfterShrink) {
+        moveAfterShrink = false;
+        frame->CallAfter([this] { KeepWithin(fittedArea, true); });
+    }
 }
 
 void WindowPlacement::OnShow(wxShowEvent& event) {
@@ -125,22 +160,38 @@ bool WindowPlacement::FitToWorkArea(bool again) {
     fittedAround = around;
     const bool changed = rules.fitToRoom && rules.fitToRoom(area.height - around);
     if (changed) HoldContentMinimum();
+    // Moved only as part of its own placement: hidden, just shown or
+    // restored. A work area or decorations that changed because the user
+    // moved or resized the window onto another monitor move it only where
+    // it must shrink: a window that fits stays where it was put.
+    const bool move = again || !frame->IsShown();
     // A shown window's size set from within its size event would be lost.
     if (frame->IsShown())
-        frame->CallAfter([this] { KeepWithin(fittedArea); });
+        frame->CallAfter([this, move] { KeepWithin(fittedArea, move); });
     else
-        KeepWithin(area);
+        KeepWithin(area, move);
     return changed;
 }
 
-void WindowPlacement::KeepWithin(const wxRect& area) {
+void WindowPlacement::KeepWithin(const wxRect& area, bool move) {
     // The window manager's choice.
     if (frame->IsMaximized() || frame->IsIconized() || frame->IsFullScreen()) return;
     const wxRect outer = VisibleRect();
     // Smaller than the work area, where the layout allows it.
     const wxSize fitting(std::min(outer.width, area.width), std::min(outer.height, area.height));
-    if (fitting != outer.GetSize())
+    if (fitting != outer.GetSize()) {
         geometry::SetClientSize(frame, frame->GetClientSize() - (outer.GetSize() - fitting));
+        // Shrunk, it goes inside the area too: left where it was, it could
+        // lie mostly on another monitor, whose work area would grow it
+        // again. A shown window is moved once it has its new size (moved
+        // at its old size, the window manager would keep it where it is).
+        if (frame->IsShown()) {
+            moveAfterShrink = true;
+            return;
+        }
+    } else if (!move) {
+        return;
+    }
     // Inside it, where the window places itself (not on Wayland: there the
     // compositor does, and the position reads 0, 0).
     wxRect placed(outer.GetPosition(), fitting);

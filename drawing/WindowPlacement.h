@@ -9,7 +9,6 @@
 
 #include <wx/frame.h>
 
-#include <chrono>
 #include <functional>
 
 class WindowPlacement {
@@ -38,22 +37,30 @@ public:
     // The window's outer rectangle as the user sees it, shadows left out.
     wxRect VisibleRect() const;
 
+    // Puts the hidden window onto `area` (a monitor's work area, wx's units)
+    // as large as that area, with the minimum of its content alone until it
+    // is shown there (a minimum learnt on a larger monitor would keep it
+    // larger than this one).
+    void PlaceHidden(const wxRect& area);
+
 private:
     // Fits the layout to the work area (fitToRoom), once for each work area
-    // and decoration height or when `again`, then keeps the window within
-    // that area. Returns whether the layout changed.
+    // and decoration height or when `again` (shown, restored), then keeps
+    // the window within that area. Returns whether the layout changed.
     bool FitToWorkArea(bool again);
-    // Shrinks the window to `area` where it is larger, and moves it inside
-    // where it lies partly outside (a maximised window is left alone).
-    void KeepWithin(const wxRect& area);
+    // Shrinks the window to `area` where it is larger and then, or when
+    // `move`, moves it inside where it lies partly outside (a maximised
+    // window is left alone).
+    void KeepWithin(const wxRect& area, bool move);
     // Makes the minimum size the content's plus the decorations' and grows
     // the frame (never shrinks it) to that minimum.
     void HoldContentMinimum();
-    // Gives a restored window back the client size it had before it was
-    // maximised.
-    void PutBack(const wxSize& client);
-    // True once for each restore from maximised, which it notes.
+    // Follows the window's maximised state at each size and move event: true
+    // once for each restore from maximised, which it notes.
     bool NoteRestore();
+    // Answers a restore that came out shorter than the window was before
+    // the maximise (see the definition).
+    void RestoreHeight();
     void OnSize(wxSizeEvent& event);
     void OnShow(wxShowEvent& event);
     void OnMove(wxMoveEvent& event);
@@ -64,15 +71,19 @@ private:
     // was last fitted to.
     wxRect fittedArea;
     int fittedAround = -1;
-    // Maximised at the last size event: a restore puts the window back
-    // within the work area.
+    // Maximised at the last size or move event: a restore puts the window
+    // back within the work area.
     bool wasMaximized = false;
-    // The client size at the last size event while shown and neither
-    // maximised nor iconised, and the one it had when last maximised.
+    // The client size at the last event while shown, normal (neither
+    // maximised nor iconised), the one it had when last maximised, and the
+    // one while maximised.
     wxSize lastNormalClient;
     wxSize clientBeforeMaximized;
-    // When the window was last restored from maximised, and how long its
-    // size events may still be the toolkit's restore rather than the user's.
-    std::chrono::steady_clock::time_point restoredAt;
-    static constexpr std::chrono::milliseconds kRestoreSettles{1000};
+    wxSize maximizedClient;
+    // How many more size events may still be the restore's own, and at most
+    // how many there are (see RestoreHeight).
+    int restoreEvents = 0;
+    // Shrunk to fit the work area: moved inside it at the next size event.
+    bool moveAfterShrink = false;
+    static constexpr int kRestoreEvents = 3;
 };

@@ -100,6 +100,11 @@ SignalSourceForm::SignalSourceForm(wxWindow* parent, const wxString& title, cons
     signalTypeChoice->Bind(wxEVT_CHOICE, &SignalSourceForm::OnSignalTypeChoice, this);
 }
 
+int SignalSourceForm::ShowModal() {
+    geometry::CentreOnParent(this);
+    return wxDialog::ShowModal();
+}
+
 void SignalSourceForm::KeepTextsWhole() {
     for (wxChoice* list : {signalTypeChoice, amplitudeChoice, frequencyChoice})
         textroom::KeepTextWhole(list, FromDIP(kListSize));

@@ -14,6 +14,10 @@ public:
     SignalSourceForm(wxWindow* parent, const wxString& title, const wxSize& size);
     ~SignalSourceForm() override;
 
+    // Opens centred on the main window, wherever that is now (the dialog is
+    // made once and shown again and again).
+    int ShowModal() override;
+
     // Owned by the dialog's window tree.
     wxRadioBox* signalChoiceRadioBox;
     wxButton* okayButton;

@@ -68,6 +68,13 @@ void SpectrumFrame::SetRunning(bool run) { worker.SetRunning(run); }
 
 bool SpectrumFrame::IsRunning() const { return worker.IsRunning(); }
 
+void SpectrumFrame::MoveToMonitorOf(const wxRect& area) {
+    if (IsShown() || geometry::WorkArea(this) == area) return;
+    placement->PlaceHidden(area);
+    // The window manager maximises it on the monitor it is placed on.
+    Maximize(true);
+}
+
 void SpectrumFrame::SetSeen(bool visible) { worker.SetSeen(visible); }
 
 bool SpectrumFrame::Seen() const { return worker.Seen(); }

@@ -33,6 +33,9 @@ public:
     void SetSampleRate(double rate);
     void SetRunning(bool run);
     bool IsRunning() const;
+    // For the hidden window: opens it on the monitor whose work area is
+    // `area` (wx's units), maximised, where it is on another one now.
+    void MoveToMonitorOf(const wxRect& area);
     // Whether the window can be seen (shown, not minimised, not covered).
     // Unseen, it draws nothing: in "FFT" it takes no block at all, in
     // "time/Freq" it keeps recording the history, which is drawn whole when

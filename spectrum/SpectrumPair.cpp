@@ -1,5 +1,6 @@
 #include "spectrum/SpectrumPair.h"
 
+#include "drawing/WindowGeometry.h"
 #include "drawing/WindowSight.h"
 
 #include <utility>
@@ -64,8 +65,9 @@ void SpectrumPair::StopWorkers() {
     rightWindow->StopWorker();
 }
 
-void SpectrumPair::ShowWindow(SpectrumFrame* window) {
+void SpectrumPair::ShowWindow(SpectrumFrame* window, wxTopLevelWindow* from) {
     if (window->IsShown()) return;
+    if (from != nullptr) window->MoveToMonitorOf(geometry::WorkArea(from));
     window->Show(true);
     window->SetRunning(true);
 }
@@ -76,9 +78,9 @@ void SpectrumPair::HideWindow(SpectrumFrame* window) {
     window->SetRunning(false);
 }
 
-void SpectrumPair::ShowLeftWindow() { ShowWindow(leftWindow); }
+void SpectrumPair::ShowLeftWindow(wxTopLevelWindow* from) { ShowWindow(leftWindow, from); }
 
-void SpectrumPair::ShowRightWindow() { ShowWindow(rightWindow); }
+void SpectrumPair::ShowRightWindow(wxTopLevelWindow* from) { ShowWindow(rightWindow, from); }
 
 void SpectrumPair::HideWindows() {
     HideWindow(leftWindow);

@@ -25,9 +25,10 @@ public:
     SpectrumPair& operator=(const SpectrumPair&) = delete;
 
     // Shows a hidden window and sets it running; a shown one is left as it
-    // is (neither raised nor resumed).
-    void ShowLeftWindow();
-    void ShowRightWindow();
+    // is (neither raised nor resumed). Given the window it is opened from
+    // (the main window), a hidden one opens on that window's monitor.
+    void ShowLeftWindow(wxTopLevelWindow* from = nullptr);
+    void ShowRightWindow(wxTopLevelWindow* from = nullptr);
     // Hides each shown window and clears its running flag.
     void HideWindows();
 
@@ -76,7 +77,7 @@ private:
     // pair; emptied by the destructor.
     std::shared_ptr<std::function<void()>> sightChanged = std::make_shared<std::function<void()>>();
 
-    static void ShowWindow(SpectrumFrame* window);
+    static void ShowWindow(SpectrumFrame* window, wxTopLevelWindow* from);
     static void HideWindow(SpectrumFrame* window);
     void FollowSight(SpectrumFrame* window);
 };

@@ -207,3 +207,39 @@ start_metacity() {
   done
   return 1
 }
+
+# --- windows under a window manager -------------------------------------------
+
+# The visible rectangle of window $1 in device pixels, title bar included and
+# shadows left out: "x y w h".
+visible() {
+  local cx cy cw ch frame shadows fl fr ft fb sl sr st sb
+  read -r cx cy cw ch <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4}
+    /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')"
+  frame=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',')
+  shadows=$(xprop -id "$1" _GTK_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',')
+  read -r fl fr ft fb <<<"${frame:-0 0 0 0}"
+  read -r sl sr st sb <<<"${shadows:-0 0 0 0}"
+  echo $((cx + sl - fl)) $((cy + st - ft)) $((cw - sl - sr + fl + fr)) $((ch - st - sb + ft + fb))
+}
+# Metacity's key for (un)maximising the active window.
+toggle_maximised() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+  xdotool key alt+F10
+}
+# settle WINDOW: returns once the program has answered what was sent to it
+# so far and the window manager has carried out what the program asked of it
+# by then: two round trips through the program's main loop (its
+# accessibility tree; wx runs what it deferred when the loop goes idle
+# between them), then one through the window manager, which handles the
+# requests of all clients in the order they came (it marks the window
+# "above" on request, then clears the mark). Needs `pid`.
+settle() {
+  local _
+  for _ in 1 2; do wait_control "Menu" 10 >/dev/null || return 1; done
+  above() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+  wmctrl -i -r "$1" -b add,above
+  wait_until 10 above "$1" || return 1
+  wmctrl -i -r "$1" -b remove,above
+  wait_until 10 eval "! above $1" || return 1
+}

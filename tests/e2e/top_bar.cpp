@@ -1,7 +1,8 @@
 // A desktop's top bar, as a window manager sees one: a dock window across the
-// top of the screen that reserves HEIGHT pixels (_NET_WM_STRUT_PARTIAL), so
-// the work area starts below it. Stays until killed.
-//   top_bar HEIGHT
+// top of the screen, or across its first WIDTH pixels (the left monitor of
+// two), that reserves HEIGHT pixels (_NET_WM_STRUT_PARTIAL), so the work area
+// there starts below it. Stays until killed.
+//   top_bar HEIGHT [WIDTH]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -10,15 +11,15 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s HEIGHT\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s HEIGHT [WIDTH]\n", argv[0]);
         return 2;
     }
     const int height = std::atoi(argv[1]);
     Display* display = XOpenDisplay(nullptr);
     if (!display || height <= 0) return 2;
     const int screen = DefaultScreen(display);
-    const int width = DisplayWidth(display, screen);
+    const int width = argc == 3 ? std::atoi(argv[2]) : DisplayWidth(display, screen);
     const Window bar = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width, height, 0, 0, 0x303030);
     const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);

@@ -9,6 +9,8 @@
 #  - a screen reader hears each trace's state: pressing "Left trace, off"
 #    turns the left trace on and renames the button "Left trace, on";
 #  - the main window, maximised and restored, is back as large as it was;
+#    resized at once after a restore, or in the same step as the un-maximise,
+#    it keeps the size it was given;
 #  - the "Signal Source" dialog has no empty band under its buttons and its
 #    Frequency list opens whole on the screen;
 #  - a spectrum window opens maximised on exactly the work area, its "FFT"
@@ -46,30 +48,12 @@ echo "$name: work area $aw x $ah at $ax, $ay (device pixels)"
 start_without_device
 trap cleanup EXIT
 
-# The visible rectangle of window $1 in device pixels, title bar included and
-# shadows left out: "x y w h".
-visible() {
-  local cx cy cw ch frame shadows fl fr ft fb sl sr st sb
-  read -r cx cy cw ch <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4}
-    /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')"
-  frame=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',')
-  shadows=$(xprop -id "$1" _GTK_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',')
-  read -r fl fr ft fb <<<"${frame:-0 0 0 0}"
-  read -r sl sr st sb <<<"${shadows:-0 0 0 0}"
-  echo $((cx + sl - fl)) $((cy + st - ft)) $((cw - sl - sr + fl + fr)) $((ch - st - sb + ft + fb))
-}
 is_work_area() { [ "$(visible "$1")" = "$ax $ay $aw $ah" ]; }
 within_work_area() {
   local x y w h
   read -r x y w h <<<"$(visible "$1")"
   [ "$x" -ge "$ax" ] && [ "$y" -ge "$ay" ] && [ $((x + w)) -le $((ax + aw)) ] && [ $((y + h)) -le $((ay + ah)) ]
 }
-# Metacity's key for (un)maximising the active window.
-toggle_maximised() {
-  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
-  xdotool key alt+F10
-}
-
 # --- A trace's state, as a screen reader hears it.
 for control in "Left vertical size" "Left threshold" "Right time readout, milliseconds"; do
   wait_control "$control" 5 >/dev/null || { echo "no control named '$control'"; exit 1; }
@@ -84,14 +68,38 @@ toggle_maximised "$main"
 wait_until 10 is_work_area "$main" || { echo "maximised main window: $(visible "$main")"; exit 1; }
 toggle_maximised "$main"
 restored() { [ "$(visible "$main")" = "$before" ]; }
-# The toolkit may shrink the window in a late size event after the restore,
-# which the program answers within its settling second: the window must be
-# back as it was and still be so after that.
+# Back as it was, and still so once the program and the window manager have
+# answered every size event of the restore.
 wait_until 10 restored || true
-sleep 1.5
-wait_until 5 restored || true
+settle "$main" || { echo "no round trip through the program and the window manager"; exit 1; }
 echo "$name: main window $before, maximised, restored $(visible "$main")"
 restored || { echo "the restored main window is not as it was"; exit 1; }
+
+# --- The user's size right after a restore (a quick drag, a tiling action)
+# is kept: resized 40 px wider at once after the restore, or in the same
+# step as the un-maximise (wmctrl -e takes the X window's size: GTK's shadows
+# included). Its width is the one given; its height, the one given where the
+# window manager grants it (metacity fits a window of GTK's title bar into
+# the work area before GTK has put back the shadows it leaves off while
+# maximised, and GTK then grows it to its minimum).
+x_size() { xwininfo -id "$main" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}'; }
+for how in "restore, then resize" "un-maximise and resize in one step"; do
+  read -r xw xh <<<"$(x_size)"
+  wanted="$((xw + 40 * s)) $xh"
+  toggle_maximised "$main"
+  wait_until 10 is_work_area "$main" || { echo "maximised main window: $(visible "$main")"; exit 1; }
+  case "$how" in
+    restore*) toggle_maximised "$main" ;;
+    *) wmctrl -i -r "$main" -b remove,maximized_vert,maximized_horz ;;
+  esac
+  wmctrl -i -r "$main" -e "0,-1,-1,${wanted/ /,}"
+  kept() { local w h; read -r w h <<<"$(x_size)"; [ "$w" = "$xw_wanted" ] && [ "$h" -le "$xh" ]; }
+  xw_wanted=$((xw + 40 * s))
+  wait_until 10 kept || true
+  settle "$main" || { echo "no round trip through the program and the window manager"; exit 1; }
+  echo "$name: $how to $wanted (X window): $(x_size) (visible $(visible "$main"))"
+  kept || { echo "the size given after the restore was not kept"; exit 1; }
+done
 
 # --- The dialog: no empty band, the Frequency list opens whole.
 click_control "Menu" || exit 1
