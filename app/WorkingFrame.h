@@ -14,6 +14,7 @@
 
 #include "app/BuiltFrame.h"
 #include "drawing/PixelPainter.h"
+#include "drawing/WindowSight.h"
 
 class AcquisitionController;
 class ChannelPlot;
@@ -115,5 +116,6 @@ private:
     std::thread stopper;        // runs StopWorkers() from the close request on
     std::future<void> stopped;  // ready when the stopper's StopWorkers() returned
     wxTimer exitTimer;
+    windowsight::Follower sight;  // the main window's: told of the screen's repaints
     PixelPainter screen;  // the view canvas as last painted
 };

@@ -17,6 +17,7 @@
 
 #include "drawing/BarPainter.h"
 #include "drawing/PixelPainter.h"
+#include "drawing/WindowSight.h"
 #include "drawing/WindowPlacement.h"
 
 #include "contracts/DataContracts.h"
@@ -52,6 +53,9 @@ public:
     std::atomic<ISingleChannelDataProvider*> provider;
     std::atomic<bool> running;
     std::atomic<bool> seen{true};
+    // Told of the canvas panel's repaints by this window; set by its owner,
+    // who follows whether the window is seen. GUI thread.
+    windowsight::Follower sight;
     wxString readoutString;  // the last readout
 
 protected:

@@ -27,7 +27,7 @@ SpectrumPair::SpectrumPair()
 
 void SpectrumPair::FollowSight(SpectrumFrame* window) {
     window->SetSeen(window->IsShown());
-    windowsight::Follow(*window, [this, window](bool seen) {
+    window->sight = windowsight::Follow(*window, *window->canvasPanel, [this, window](bool seen) {
         window->SetSeen(seen);
         if (sightChanged) sightChanged();
     });
