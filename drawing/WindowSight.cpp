@@ -11,7 +11,7 @@
 // Shared by the window's handlers, the probe timer and the owner's Follower.
 struct windowsight::Follower::State {
     State(wxWindow& panel, bool shown, std::function<void(bool)> changed)
-        : panel(panel), rule(shown), seen(rule.Seen()), changed(std::move(changed)), probe(*this) {}
+        : panel(panel), shown(shown), rule(shown), seen(rule.Seen()), changed(std::move(changed)), probe(*this) {}
 
     // Calls `changed` when the rule's answer differs from the last one given.
     void Update() {
@@ -21,14 +21,30 @@ struct windowsight::Follower::State {
         changed(seen);
     }
 
-    void FollowShown(bool shown) {
+    void FollowShown(bool nowShown) {
+        shown = nowShown;
         rule.Shown(shown);
-        if (shown) {
-            probe.Start(std::chrono::duration_cast<std::chrono::milliseconds>(SightRule::kProbePeriod).count());
+        StartOrStopProbe();
+        Update();
+    }
+
+    void FollowMinimised(bool nowMinimised) {
+        minimised = nowMinimised;
+        rule.Minimised(minimised);
+        StartOrStopProbe();
+        Update();
+    }
+
+    // Probes while the window is shown; a window its events call minimised
+    // comes back with an event and a whole paint, so it is spared the wake-ups.
+    void StartOrStopProbe() {
+        if (shown && !minimised) {
+            if (!probe.IsRunning()) {
+                probe.Start(std::chrono::duration_cast<std::chrono::milliseconds>(SightRule::kProbePeriod).count());
+            }
         } else {
             probe.Stop();
         }
-        Update();
     }
 
     void Tick() {
@@ -36,7 +52,8 @@ struct windowsight::Follower::State {
         Update();
     }
 
-    // Fires on the GUI thread while the window is shown; dies with the state.
+    // Fires on the GUI thread while the window is shown and not minimised;
+    // dies with the state.
     class Probe : public wxTimer {
     public:
         explicit Probe(State& state) : state(state) {}
@@ -47,6 +64,8 @@ struct windowsight::Follower::State {
     };
 
     wxWindow& panel;  // a child of the window, which outlives the state's use
+    bool shown = false;
+    bool minimised = false;
     SightRule rule;
     bool seen;
     std::function<void(bool)> changed;
@@ -74,8 +93,7 @@ windowsight::Follower windowsight::Follow(wxTopLevelWindow& window, wxWindow& pa
         event.Skip();
     });
     window.Bind(wxEVT_ICONIZE, [state](wxIconizeEvent& event) {
-        state->rule.Minimised(event.IsIconized());
-        state->Update();
+        state->FollowMinimised(event.IsIconized());
         event.Skip();
     });
     FollowCover(window, [state](bool covered) {
