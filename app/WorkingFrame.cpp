@@ -137,7 +137,7 @@ WorkingFrame::WorkingFrame()
     controller->Start();
     // A window nobody can see draws nothing, and with none seen and no
     // history recorded the capture rests.
-    windowsight::Follow(*this, [this](bool seen) {
+    sight = windowsight::Follow(*this, *screenPanel, [this](bool seen) {
         scopeSeen = seen;
         controller->SetSeen(seen);
         RestCaptureWhenUnused();
@@ -209,6 +209,7 @@ void WorkingFrame::RequestRepaint() {
         }
         if (box.Empty()) return;
         screenPanel->RefreshRect(windowscale::WindowRect(box, windowscale::DevicePerUnit(*screenPanel, scale)), false);
+        sight.Asked();
     });
 }
 
@@ -350,6 +351,7 @@ void WorkingFrame::UpdateReadouts(int x, int y) {
 }
 
 void WorkingFrame::OnScreenPaint(wxPaintEvent&) {
+    sight.Painted();
     const int width = leftPlot != nullptr ? leftPlot->width.load() : 0;
     const int height = leftPlot != nullptr ? leftPlot->height.load() : 0;
     PixelScale scale;

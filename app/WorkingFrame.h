@@ -14,6 +14,7 @@
 #include "app/BuiltFrame.h"
 #include "lifecycle/ExitSequence.h"
 #include "drawing/PixelPainter.h"
+#include "drawing/WindowSight.h"
 
 class AcquisitionController;
 class ChannelPlot;
@@ -111,5 +112,6 @@ private:
     std::once_flag stopOnce;
     ExitSequence exitSequence{[this] { StopWorkers(); }};  // begun by the close request
     wxTimer exitTimer;
+    windowsight::Follower sight;  // the main window's: told of the screen's repaints
     PixelPainter screen;  // the view canvas as last painted
 };

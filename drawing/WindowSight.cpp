@@ -1,50 +1,106 @@
 #include "drawing/WindowSight.h"
 
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 
-#include <memory>
+#include <chrono>
 #include <utility>
 
-namespace {
+#include "drawing/SightRule.h"
 
-// What the window's events last said; shared by its handlers.
-struct Sight {
-    bool shown = true;
-    bool minimised = false;
-    bool covered = false;
-    bool seen = true;
-    std::function<void(bool)> changed;
+// Shared by the window's handlers, the probe timer and the owner's Follower.
+struct windowsight::Follower::State {
+    State(wxWindow& panel, bool shown, std::function<void(bool)> changed)
+        : panel(panel), shown(shown), rule(shown), seen(rule.Seen()), changed(std::move(changed)), probe(*this) {}
 
+    // Calls `changed` when the rule's answer differs from the last one given.
     void Update() {
-        const bool now = shown && !minimised && !covered;
+        const bool now = rule.Seen();
         if (now == seen) return;
         seen = now;
         changed(seen);
     }
+
+    void FollowShown(bool nowShown) {
+        shown = nowShown;
+        rule.Shown(shown);
+        StartOrStopProbe();
+        Update();
+    }
+
+    void FollowMinimised(bool nowMinimised) {
+        minimised = nowMinimised;
+        rule.Minimised(minimised);
+        StartOrStopProbe();
+        Update();
+    }
+
+    // Probes while the window is shown; a window its events call minimised
+    // comes back with an event and a whole paint, so it is spared the wake-ups.
+    void StartOrStopProbe() {
+        if (shown && !minimised) {
+            if (!probe.IsRunning()) {
+                probe.Start(std::chrono::duration_cast<std::chrono::milliseconds>(SightRule::kProbePeriod).count());
+            }
+        } else {
+            probe.Stop();
+        }
+    }
+
+    void Tick() {
+        if (rule.Tick(SightRule::Clock::now())) panel.RefreshRect(wxRect(0, 0, 1, 1), false);
+        Update();
+    }
+
+    // Fires on the GUI thread while the window is shown and not minimised;
+    // dies with the state.
+    class Probe : public wxTimer {
+    public:
+        explicit Probe(State& state) : state(state) {}
+        void Notify() override { state.Tick(); }
+
+    private:
+        State& state;
+    };
+
+    wxWindow& panel;  // a child of the window, which outlives the state's use
+    bool shown = false;
+    bool minimised = false;
+    SightRule rule;
+    bool seen;
+    std::function<void(bool)> changed;
+    Probe probe;
 };
 
-}  // namespace
+void windowsight::Follower::Asked() {
+    if (!state) return;
+    state->rule.Asked(SightRule::Clock::now());
+    state->Update();
+}
 
-void windowsight::Follow(wxTopLevelWindow& window, std::function<void(bool seen)> changed) {
-    auto sight = std::make_shared<Sight>();
-    sight->changed = std::move(changed);
-    sight->shown = window.IsShown();
-    sight->seen = sight->shown;
-    window.Bind(wxEVT_SHOW, [sight](wxShowEvent& event) {
-        sight->shown = event.IsShown();
-        // Shown again, a window is no longer covered or minimised until its
-        // events say so (a hidden one gets none).
-        if (sight->shown) sight->covered = false;
-        sight->Update();
+void windowsight::Follower::Painted() {
+    if (!state) return;
+    state->rule.Painted();
+    state->Update();
+}
+
+windowsight::Follower windowsight::Follow(wxTopLevelWindow& window, wxWindow& panel,
+                                          std::function<void(bool seen)> changed) {
+    auto state = std::make_shared<Follower::State>(panel, window.IsShown(), std::move(changed));
+    if (window.IsShown()) state->FollowShown(true);
+    window.Bind(wxEVT_SHOW, [state](wxShowEvent& event) {
+        state->FollowShown(event.IsShown());
         event.Skip();
     });
-    window.Bind(wxEVT_ICONIZE, [sight](wxIconizeEvent& event) {
-        sight->minimised = event.IsIconized();
-        sight->Update();
+    window.Bind(wxEVT_ICONIZE, [state](wxIconizeEvent& event) {
+        state->FollowMinimised(event.IsIconized());
         event.Skip();
     });
-    FollowCover(window, [sight](bool covered) {
-        sight->covered = covered;
-        sight->Update();
+    FollowCover(window, [state](bool covered) {
+        state->rule.Covered(covered);
+        state->Update();
     });
+    Follower follower;
+    follower.state = std::move(state);
+    return follower;
 }

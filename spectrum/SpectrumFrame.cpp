@@ -102,6 +102,7 @@ void SpectrumFrame::RequestRepaint() {
 
 void SpectrumFrame::RepaintBox(const PixelBox& box, double devicePerUnit) {
     canvasPanel->RefreshRect(windowscale::WindowRect(box, devicePerUnit), false);
+    sight.Asked();
 }
 
 void SpectrumFrame::OnSpectrumClose(wxCloseEvent&) {
@@ -123,6 +124,7 @@ void SpectrumFrame::OnCanvasMotion(wxMouseEvent&) {
 }
 
 void SpectrumFrame::OnCanvasPaint(wxPaintEvent&) {
+    sight.Painted();
     // A panel whose size did not change since construction gets no size
     // event when shown; then its first paint builds the canvases.
     FitCanvases();

@@ -11,6 +11,7 @@
 
 #include "drawing/BarPainter.h"
 #include "drawing/PixelPainter.h"
+#include "drawing/WindowSight.h"
 #include "drawing/WindowPlacement.h"
 
 #include "contracts/DataContracts.h"
@@ -49,6 +50,9 @@ public:
     void StopWorker();
 
     SpectrumView view;  // canvases, history, bin frequencies
+    // Told of the canvas panel's repaints by this window; set by its owner,
+    // who follows whether the window is seen. GUI thread.
+    windowsight::Follower sight;
     wxString readoutString;  // the last readout
 
 protected:

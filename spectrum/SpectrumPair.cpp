@@ -32,7 +32,7 @@ void SpectrumPair::FollowSight(SpectrumFrame* window) {
     window->SetSeen(window->IsShown());
     // The handler lives as long as the window: it holds the window (its
     // owner) and the shared callback, never the pair.
-    windowsight::Follow(*window, [window, changed = sightChanged](bool seen) {
+    window->sight = windowsight::Follow(*window, *window->canvasPanel, [window, changed = sightChanged](bool seen) {
         window->SetSeen(seen);
         if (*changed) (*changed)();
     });
