@@ -302,6 +302,7 @@ void BuiltFrame::NameControls() {
 
     // Of the visible texts only the thresholds' unit belongs to a control
     // that has no other word for it; the rest would only repeat the names.
+    accessible::AnnounceWhenShown(this);
     accessible::TieLabel(leftThresholdUnitText, leftThresholdSpin);
     accessible::TieLabel(rightThresholdUnitText, rightThresholdSpin);
 }

@@ -41,6 +41,14 @@ void TieLabel(wxStaticText* label, wxWindow* control);
 // window of wx as a frame).
 void SetDialogRole(wxWindow* window);
 
+// Has a screen reader speak the top-level `window`'s title when it comes on
+// the screen. GTK can report a window active before it reports it showing
+// (wxGTK shows a new window once the window manager gave its decorations;
+// the window manager may focus it before), and Orca skips the title of a
+// window that is not showing; the window is reported active again once it
+// shows, if it still is.
+void AnnounceWhenShown(wxWindow* window);
+
 inline void SetName(wxWindow* control, const wxString& name) {
     control->SetName(name);
     SetPlatformName(control, name);

@@ -53,3 +53,30 @@ void accessible::SetDescription(wxWindow* control, const wxString& description) 
     if (AtkObject* object = gtk_widget_get_accessible(widget))
         atk_object_set_description(object, description.utf8_str());
 }
+
+namespace {
+
+// Once the window is both on the screen and active, whichever came last:
+// its showing state, which the accessibility bus may still hold as before
+// the window was mapped, then AtkWindow's "activate" (what GTK emits when
+// the window becomes active) again.
+void ReportShownAndActive(GtkWidget* widget) {
+    if (!GTK_IS_WINDOW(widget) || !gtk_widget_get_mapped(widget) || !gtk_window_is_active(GTK_WINDOW(widget))) return;
+    AtkObject* object = gtk_widget_get_accessible(widget);
+    if (object == nullptr) return;
+    atk_object_notify_state_change(object, ATK_STATE_SHOWING, TRUE);
+    g_signal_emit_by_name(object, "activate");
+}
+
+void OnMap(GtkWidget* widget, gpointer) { ReportShownAndActive(widget); }
+
+void OnActiveChanged(GObject* window, GParamSpec*, gpointer) { ReportShownAndActive(GTK_WIDGET(window)); }
+
+}  // namespace
+
+void accessible::AnnounceWhenShown(wxWindow* window) {
+    GtkWidget* widget = window->GetHandle();
+    if (widget == nullptr) return;
+    g_signal_connect_after(widget, "map", G_CALLBACK(OnMap), nullptr);
+    g_signal_connect_after(widget, "notify::is-active", G_CALLBACK(OnActiveChanged), nullptr);
+}

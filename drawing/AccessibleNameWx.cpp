@@ -63,3 +63,4 @@ wxStaticText* accessible::NewText(wxWindow* parent, const wxString& text) {
 }
 void accessible::TieLabel(wxStaticText*, wxWindow*) {}
 void accessible::SetDialogRole(wxWindow*) {}
+void accessible::AnnounceWhenShown(wxWindow*) {}

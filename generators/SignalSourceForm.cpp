@@ -90,6 +90,7 @@ SignalSourceForm::SignalSourceForm(wxWindow* parent, const wxString& title, cons
     signalTypeChoice->MoveBeforeInTabOrder(amplitudeChoice);
     // A dialog, spoken by its title (GTK would make it a frame).
     accessible::SetDialogRole(this);
+    accessible::AnnounceWhenShown(this);
     NameLists();
     geometry::CentreOnParent(this);
 

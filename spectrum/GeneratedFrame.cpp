@@ -86,6 +86,7 @@ void GeneratedFrame::NameControls(const wxString& side) {
     accessible::SetName(modeChoice, side + " spectrum mode");
     accessible::SetName(scalingChoice, side + " scaling factor");
     accessible::SetName(maxFrequencyChoice, side + " maximum frequency");
+    accessible::AnnounceWhenShown(this);
     accessible::TieLabel(scalingText, scalingChoice);
     accessible::TieLabel(maxFrequencyText, maxFrequencyChoice);
 }

@@ -35,6 +35,9 @@ LOG="$dir/orca.log"
 pid="" orca_pid="" bus_pid="" wm_pid=""
 cleanup() {
   for p in $pid $orca_pid $wm_pid; do kill "$p" 2>/dev/null || true; done
+  # The speech server Orca started outlives it: found by its socket, in
+  # this test's own folder.
+  for p in $(pgrep -f "$dir/run/speech-dispatcher" || true); do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   a11y_stop
   cp "$LOG" "$OUT/screen_reader_orca.log" 2>/dev/null || true
@@ -78,11 +81,13 @@ walk() {
 
 seen=0
 walk "start" - "Opening PortAudio stream did not succeed"
-walk "Return (message box)" Return "^'Left vertical size combo box"
+walk "Return (message box)" Return "^'Oscilloscope frame"
 walk "Tab x9 (left block)" "Tab Tab Tab Tab Tab Tab Tab Tab Tab" "^'Left slope combo box"
 walk "Tab" Tab "^'Right vertical size combo box"
 walk "Tab x3" "Tab Tab Tab" "^'Right time base unit combo box"
-walk "Tab (threshold)" Tab "^'0'"
+# The threshold: its unit's text labels it. (Orca says only the value where
+# the spin button's caret event reaches it before the focus event.)
+walk "Tab (threshold)" Tab "^'mVolts Right threshold 0 spin button|^'0'"
 walk "Tab x5 (right block)" "Tab Tab Tab Tab Tab" "^'Right slope combo box"
 walk "Tab (screen)" Tab "^'Screen panel"
 # The dialog, from the menu.
@@ -114,7 +119,7 @@ done
 # The left spectrum window: Tab round to its button, Space opens it with the
 # picture focused; Home goes to the tallest bar.
 walk "Tab x7 (Left spectrum)" "Tab Tab Tab Tab Tab Tab Tab" "^'Left spectrum push button"
-walk "space (spectrum)" space "^'Left spectrum picture panel"
+walk "space (spectrum)" space "^'Frequnecy Display"
 walk "Home (tallest bar)" Home "Left, 10[0-9.]* hertz, bar [0-9]+ percent|Left, 99[0-9.]* hertz, bar [0-9]+ percent"
 walk "Right (spectrum)" Right "Left, [0-9.]+ hertz, bar [0-9]+ percent"
 
