@@ -287,6 +287,8 @@ void BuiltFrame::NameControls() {
         accessible::SetName(c.threshold, side + "threshold");
         accessible::SetName(c.verticalPosition, side + "vertical position");
         accessible::SetName(c.horizontalPosition, side + "horizontal position");
+        accessible::SetDescription(c.verticalPosition, "pixels");
+        accessible::SetDescription(c.horizontalPosition, "pixels");
         accessible::SetName(c.slope, side + "slope");
         accessible::SetName(c.spectrum, side + "spectrum");
         accessible::SetName(c.onOff, side + "trace");

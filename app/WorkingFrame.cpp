@@ -63,6 +63,25 @@ void RescaleEntries(wxChoice* list, double factor) {
     }
 }
 
+// How a speech synthesiser should say a unit choice's item.
+wxString SpokenUnit(const wxString& item) {
+    if (item == "Volts") return "volts";
+    if (item == "mV") return "millivolts";
+    if (item == "Sec") return "seconds";
+    if (item == "mSec") return "milliseconds";
+    return item;
+}
+
+// A value list is described by its unit; its unit choice by the value the
+// two make ("Left vertical size 0.05 volts"), so that choosing another unit,
+// which rewrites the list, is spoken at once (a description change on the
+// focused control).
+void DescribeUnit(wxChoice* list, wxChoice* unitChoice) {
+    const wxString unit = SpokenUnit(unitChoice->GetStringSelection());
+    accessible::SetDescription(list, unit);
+    accessible::SetDescription(unitChoice, list->GetName() + " " + list->GetStringSelection() + " " + unit);
+}
+
 // Unit choice handler body: selection 0 is the large unit ("Sec", "Volts"),
 // 1 the small one ("mSec", "mV"); `flag` says which unit the entries are in.
 void SwitchUnit(wxChoice* unitChoice, wxChoice* list, int& flag) {
@@ -74,6 +93,7 @@ void SwitchUnit(wxChoice* unitChoice, wxChoice* list, int& flag) {
         RescaleEntries(list, 1000.0);
         flag = 1;
     }
+    DescribeUnit(list, unitChoice);
 }
 
 // Value of the selected entry in the base unit (seconds or volts).
@@ -178,6 +198,9 @@ WorkingFrame::WorkingFrame()
         event.Skip();
     });
     BindScreenCursor();
+    for (auto [list, unit] : {std::pair{leftVerticalSizeChoice, leftVoltUnitChoice}, std::pair{leftTimeBaseChoice, leftTimeUnitChoice},
+                              std::pair{rightVerticalSizeChoice, rightVoltUnitChoice}, std::pair{rightTimeBaseChoice, rightTimeUnitChoice}})
+        DescribeUnit(list, unit);
 }
 
 void WorkingFrame::RestCaptureWhenUnused() {
@@ -273,18 +296,22 @@ void WorkingFrame::OnExitTimer(wxTimerEvent&) {
 
 void WorkingFrame::OnLeftVerticalSizeChoice(wxCommandEvent&) {
     leftPlot->verticalSize = SelectedValue(leftVerticalSizeChoice, leftVoltUnitChoice);
+    DescribeUnit(leftVerticalSizeChoice, leftVoltUnitChoice);
 }
 
 void WorkingFrame::OnRightVerticalSizeChoice(wxCommandEvent&) {
     rightPlot->verticalSize = SelectedValue(rightVerticalSizeChoice, rightVoltUnitChoice);
+    DescribeUnit(rightVerticalSizeChoice, rightVoltUnitChoice);
 }
 
 void WorkingFrame::OnLeftTimeBaseChoice(wxCommandEvent&) {
     leftPlot->timeBase = SelectedValue(leftTimeBaseChoice, leftTimeUnitChoice);
+    DescribeUnit(leftTimeBaseChoice, leftTimeUnitChoice);
 }
 
 void WorkingFrame::OnRightTimeBaseChoice(wxCommandEvent&) {
     rightPlot->timeBase = SelectedValue(rightTimeBaseChoice, rightTimeUnitChoice);
+    DescribeUnit(rightTimeBaseChoice, rightTimeUnitChoice);
 }
 
 void WorkingFrame::OnLeftVoltUnitChoice(wxCommandEvent&) {

@@ -82,7 +82,10 @@ walk() {
 seen=0
 walk "start" - "Opening PortAudio stream did not succeed"
 walk "Return (message box)" Return "^'Oscilloscope frame"
-walk "Tab x9 (left block)" "Tab Tab Tab Tab Tab Tab Tab Tab Tab" "^'Left slope combo box"
+# Another unit rewrites the size list: the new value is spoken.
+walk "Tab, Up (Volts)" "Tab Up" "Left vertical size 0.05 volts"
+walk "Down (mV)" Down "Left vertical size 50 millivolts"
+walk "Tab x8 (left block)" "Tab Tab Tab Tab Tab Tab Tab Tab" "^'Left slope combo box"
 walk "Tab" Tab "^'Right vertical size combo box"
 walk "Tab x3" "Tab Tab Tab" "^'Right time base unit combo box"
 # The threshold: its unit's text labels it. (Orca says only the value where

@@ -432,6 +432,23 @@ TEST_F(WorkingFrameTest, GeneratorTracesReachTheScreen) {
     EXPECT_TRUE(guitest::PumpUntil(crestDrawn, 3000));
 }
 
+// A unit change rewrites its value list: a screen reader hears the new value
+// from the unit choice's description (spoken when it changes on the focused
+// control); the list says its unit, a position its pixels.
+TEST_F(WorkingFrameTest, UnitChangesAreDescribedWithTheRewrittenValue) {
+    using guitest::AccessibleDescription;
+    EXPECT_EQ(AccessibleDescription(frame->leftVoltUnitChoice), "Left vertical size 50 millivolts");
+    guitest::SelectChoice(frame->leftVoltUnitChoice, 0);
+    EXPECT_EQ(AccessibleDescription(frame->leftVoltUnitChoice), "Left vertical size 0.05 volts");
+    EXPECT_EQ(AccessibleDescription(frame->leftVerticalSizeChoice), "volts");
+    guitest::SelectChoice(frame->leftVerticalSizeChoice, 2);
+    EXPECT_EQ(AccessibleDescription(frame->leftVoltUnitChoice), "Left vertical size 0.5 volts");
+    guitest::SelectChoice(frame->rightTimeUnitChoice, 0);
+    EXPECT_EQ(AccessibleDescription(frame->rightTimeUnitChoice), "Right time base 0.001 seconds");
+    EXPECT_EQ(AccessibleDescription(frame->rightTimeBaseChoice), "seconds");
+    EXPECT_EQ(AccessibleDescription(frame->leftHorizontalPositionSpin), "pixels");
+}
+
 // The keyboard cursor reads a sine of 40 mV and 1000 Hz without sight: a
 // column at a time (Ctrl+Right) across the screen, 1 ms wide, the left
 // voltage readout goes from 40 mV at the crest to -40 mV at the trough half
