@@ -15,7 +15,9 @@ ChannelPlot::ChannelPlot(int panelWidth, int panelHeight, int maxWidth, int maxH
       wantedScale(PixelScale::Of(initialScale.factor).factor),
       scale(PixelScale::Of(initialScale.factor)),
       bitmapHeight(std::max(panelHeight, maxHeight)),
-      workDC(&ownWork) {
+      workDC(&ownWork),
+      drawnRows(static_cast<std::size_t>(std::max(maxWidth, 0)), kNoTrace),
+      traceRows(drawnRows) {
     for (PixelSurface* canvas : {&ownWork, &gridDC, &viewDC}) {
         canvas->SetPen(PixelSurface::kGreen);
         canvas->SetBackground(PixelSurface::kBlack);
@@ -82,4 +84,17 @@ void ChannelPlot::SetSize(int panelWidth, int panelHeight) {
     width = panelWidth;
     height = panelHeight;
     centerY = panelHeight / 2 - verticalPosition.load();
+}
+
+void ChannelPlot::ClearDrawnRows() { std::fill(drawnRows.begin(), drawnRows.end(), kNoTrace); }
+
+void ChannelPlot::PublishTraceRows() {
+    std::lock_guard<std::mutex> lock(canvasLock);
+    traceRows.swap(drawnRows);
+}
+
+int ChannelPlot::TraceRowAt(int x) {
+    std::lock_guard<std::mutex> lock(canvasLock);
+    if (x < 0 || static_cast<std::size_t>(x) >= traceRows.size()) return kNoTrace;
+    return traceRows[static_cast<std::size_t>(x)];
 }

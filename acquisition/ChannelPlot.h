@@ -11,8 +11,10 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "drawing/PixelScale.h"
 #include "drawing/PixelSurface.h"
@@ -82,9 +84,27 @@ public:
     PixelBox refreshBox;
     PixelBox copyBox;
 
+    // Where the last frame's trace crossed each logical column of the
+    // screen: the logical row of its first sample there, kNoTrace where none
+    // did (the channel off, a gap). What the keyboard cursor reads: the same
+    // row the mouse would point at on the trace.
+    static constexpr int kNoTrace = INT_MIN;
+    // Worker thread, before drawing a frame: every column of drawnRows
+    // without a trace. DrawnRows() is filled while the trace is drawn.
+    void ClearDrawnRows();
+    std::vector<int>& DrawnRows() { return drawnRows; }
+    // Worker thread, once the frame is drawn: the rows drawn become the
+    // ones TraceRowAt reads (under canvasLock).
+    void PublishTraceRows();
+    // GUI thread: the row of the published frame at column x (kNoTrace
+    // outside the screen).
+    int TraceRowAt(int x);
+
 private:
     // Sizes the canvases at `scale` and draws the graticule on the grid.
     void BuildCanvases();
 
     PixelSurface ownWork;
+    std::vector<int> drawnRows;  // worker only
+    std::vector<int> traceRows;  // under canvasLock
 };

@@ -17,6 +17,8 @@ struct TraceGeometry {
     float offsetX;
     float lead;  // sample periods before the first sample, [0, 1)
     PixelSurface* canvas;
+    float factor;              // device pixels per logical pixel
+    std::vector<int>* rows;    // the plot's drawn rows, per logical column
 };
 
 // The settings are in logical pixels; the points come out in the canvas's
@@ -33,6 +35,8 @@ TraceGeometry Geometry(ChannelPlot* plot, int width, std::size_t n, float lead, 
     // A lead outside [0, 1) (or NaN) would only come from a faulty block.
     g.lead = lead > 0.0f && lead < 1.0f ? lead : 0.0f;
     g.canvas = plot->workDC;
+    g.factor = factor;
+    g.rows = &plot->DrawnRows();
     return g;
 }
 
@@ -138,14 +142,44 @@ public:
         const std::size_t count = std::min(kChunk, n - first);
         Project(g, samples.data() + first, static_cast<int>(first), count, xs, ys);
         painter.Draw(xs, ys, count);
+        NoteRows(xs, ys, count);
         if (first + count == n) Point(static_cast<int>(n), at.after);
     }
 
 private:
+    // The trace's row in each logical column it crosses first, between
+    // two samples where it runs from one to the next (the segment drawn
+    // there, interpolated at the column's left edge).
+    void NoteRows(const int* pointXs, const int* pointYs, std::size_t count) {
+        std::vector<int>& rows = *g.rows;
+        const long long columns = static_cast<long long>(rows.size());
+        for (std::size_t k = 0; k < count; ++k) {
+            const int xb = pointXs[k], yb = pointYs[k];
+            const bool had = haveRow;
+            const int xa = rowX, ya = rowY;
+            haveRow = yb != kGap;
+            rowX = xb;
+            rowY = yb;
+            if (!haveRow) continue;
+            const double factor = g.factor;
+            const long long last = static_cast<long long>(std::floor(xb / factor));
+            long long first = last;
+            if (had && xa < xb) first = static_cast<long long>(std::floor(xa / factor));
+            for (long long c = std::max(first, 0LL); c <= last && c < columns; ++c) {
+                int& row = rows[static_cast<std::size_t>(c)];
+                if (row != ChannelPlot::kNoTrace) continue;
+                const double at = std::clamp(c * factor, static_cast<double>(xa), static_cast<double>(xb));
+                const double y = had && xa < xb ? ya + (static_cast<double>(yb) - ya) * (at - xa) / (xb - xa) : yb;
+                row = static_cast<int>(std::lround(y / factor));
+            }
+        }
+    }
+
     void Point(int index, float value) {
         int x, y;
         Project(g, &value, index, 1, &x, &y);
         painter.Draw(&x, &y, 1);
+        NoteRows(&x, &y, 1);
     }
 
     const TraceGeometry& g;
@@ -153,6 +187,8 @@ private:
     const TracePlacement& at;
     SegmentPainter painter;
     int xs[kChunk], ys[kChunk];
+    bool haveRow = false;  // rowX, rowY: the previous point's pixel, for the rows
+    int rowX = 0, rowY = 0;
 };
 }  // namespace
 
@@ -169,6 +205,8 @@ void TraceRenderer::Render(std::vector<float> left, std::vector<float> right, Tr
 
     const bool leftOn = leftPlot->enabled.load();
     const bool rightOn = rightPlot->enabled.load();
+    leftPlot->ClearDrawnRows();
+    rightPlot->ClearDrawnRows();
     if (left.size() == right.size() && leftOn && rightOn) {
         DrawBothTraces(std::move(left), std::move(right), leftAt, rightAt);
     } else {
@@ -200,6 +238,8 @@ void TraceRenderer::Render(std::vector<float> left, std::vector<float> right, Tr
         view.SwapPixels(*leftPlot->workDC);
         ++leftPlot->frameNumber;
     }
+    leftPlot->PublishTraceRows();
+    rightPlot->PublishTraceRows();
     if (leftPlot->requestRepaint) leftPlot->requestRepaint();
 }
 

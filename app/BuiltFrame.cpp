@@ -56,11 +56,8 @@ wxSpinCtrl* NewSpin(wxWindow* parent, int min, int max, int initial) {
     return spin;
 }
 
-wxStaticText* NewText(wxWindow* parent, const wxString& label) {
-    auto* text = new wxStaticText(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0);
-    text->Wrap(-1);
-    return text;
-}
+// Tied to no control by the toolkit (drawing/AccessibleName.h).
+wxStaticText* NewText(wxWindow* parent, const wxString& label) { return accessible::NewText(parent, label); }
 
 // A cursor readout, "0.00" at first, with room for `widest` (its widest
 // value in the font in force): the label grows with its text, its cell does
@@ -259,9 +256,8 @@ BuiltFrame::BuiltFrame(wxWindow* parent, wxWindowID id, const wxString& title, c
 }
 
 void BuiltFrame::NameControls() {
-    // What each control is, and which channel where there are two; the
-    // labels beside the controls are separate texts that no screen reader
-    // ties to them.
+    // What each control is, and which channel where there are two: the
+    // visible labels run words together and do not say the channel.
     struct Channel {
         const char* side;
         wxWindow *verticalSize, *voltUnit, *timeBase, *timeUnit, *threshold, *verticalPosition, *horizontalPosition,
@@ -287,14 +283,26 @@ void BuiltFrame::NameControls() {
         accessible::SetName(c.threshold, side + "threshold");
         accessible::SetName(c.verticalPosition, side + "vertical position");
         accessible::SetName(c.horizontalPosition, side + "horizontal position");
+        accessible::SetDescription(c.verticalPosition, "pixels");
+        accessible::SetDescription(c.horizontalPosition, "pixels");
         accessible::SetName(c.slope, side + "slope");
         accessible::SetName(c.spectrum, side + "spectrum");
         accessible::SetName(c.onOff, side + "trace");
-        accessible::SetName(c.timeReadout, side + "time readout, milliseconds");
-        accessible::SetName(c.voltReadout, side + "voltage readout, millivolts");
+        // A readout is read as its figure with its meaning (WorkingFrame
+        // names it anew with every figure).
+        accessible::SetName(c.timeReadout, side + "time, 0.00 milliseconds");
+        accessible::SetName(c.voltReadout, side + "voltage, 0.00 millivolts");
     }
     // The panel keeps its toolkit name ("panel"); only the platform's name.
+    // Its description tells what the keyboard cursor reads (WorkingFrame).
     accessible::SetPlatformName(screenPanel, "Screen");
+    accessible::SetDescription(screenPanel, "Arrow keys read the traces");
+
+    // Of the visible texts only the thresholds' unit belongs to a control
+    // that has no other word for it; the rest would only repeat the names.
+    accessible::AnnounceWhenShown(this);
+    accessible::TieLabel(leftThresholdUnitText, leftThresholdSpin);
+    accessible::TieLabel(rightThresholdUnitText, rightThresholdSpin);
 }
 
 wxSize BuiltFrame::ContentMinimum() {

@@ -1,9 +1,11 @@
 #include "app/WorkingFrame.h"
 
+#include <wx/dcclient.h>
 #include <wx/utils.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <iomanip>
 #include <optional>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "acquisition/CaptureRest.h"
 #include "acquisition/ChannelPlot.h"
 #include "acquisition/EngineReady.h"
+#include "acquisition/ScreenReadout.h"
 #include "drawing/AccessibleName.h"
 #include "drawing/WindowScale.h"
 #include "drawing/WindowSight.h"
@@ -28,10 +31,24 @@ const char* const kStartFailureText =
     "Opening PortAudio stream did not succeed,\nreopening application after verify Recording Devices\nmay solve "
     "this problem";
 
-wxString FormatReadout(double value) {
-    std::ostringstream out;
-    out << std::fixed << std::setprecision(2) << value;
-    return wxString::FromUTF8(out.str().c_str());
+wxString FormatReadout(double value) { return wxString::FromUTF8(screenreadout::Format(value).c_str()); }
+
+screenreadout::Channel SettingsOf(const ChannelPlot& plot) {
+    return {plot.timeBase.load(), plot.verticalSize.load(), plot.width.load(), plot.height.load(),
+            plot.centerY.load()};
+}
+
+// A readout shows the figure; a screen reader reads it with its meaning
+// ("Left time, 0.50 milliseconds"), the figure being its text.
+void ShowReadout(wxStaticText* readout, const wxString& what, const wxString& figure, const char* unit) {
+    readout->SetLabelText(figure);
+    accessible::SetName(readout, what + ", " + figure + " " + unit);
+}
+void ShowTime(wxStaticText* readout, const wxString& side, double ms) {
+    ShowReadout(readout, side + " time", FormatReadout(ms), "milliseconds");
+}
+void ShowVolts(wxStaticText* readout, const wxString& side, double mv) {
+    ShowReadout(readout, side + " voltage", FormatReadout(mv), "millivolts");
 }
 
 // Entry text as a number; every entry of the value lists is a decimal number.
@@ -50,6 +67,25 @@ void RescaleEntries(wxChoice* list, double factor) {
     }
 }
 
+// How a speech synthesiser should say a unit choice's item.
+wxString SpokenUnit(const wxString& item) {
+    if (item == "Volts") return "volts";
+    if (item == "mV") return "millivolts";
+    if (item == "Sec") return "seconds";
+    if (item == "mSec") return "milliseconds";
+    return item;
+}
+
+// A value list is described by its unit; its unit choice by the value the
+// two make ("Left vertical size 0.05 volts"), so that choosing another unit,
+// which rewrites the list, is spoken at once (a description change on the
+// focused control).
+void DescribeUnit(wxChoice* list, wxChoice* unitChoice) {
+    const wxString unit = SpokenUnit(unitChoice->GetStringSelection());
+    accessible::SetDescription(list, unit);
+    accessible::SetDescription(unitChoice, list->GetName() + " " + list->GetStringSelection() + " " + unit);
+}
+
 // Unit choice handler body: selection 0 is the large unit ("Sec", "Volts"),
 // 1 the small one ("mSec", "mV"); `flag` says which unit the entries are in.
 void SwitchUnit(wxChoice* unitChoice, wxChoice* list, int& flag) {
@@ -61,6 +97,7 @@ void SwitchUnit(wxChoice* unitChoice, wxChoice* list, int& flag) {
         RescaleEntries(list, 1000.0);
         flag = 1;
     }
+    DescribeUnit(list, unitChoice);
 }
 
 // Value of the selected entry in the base unit (seconds or volts).
@@ -159,6 +196,10 @@ WorkingFrame::WorkingFrame()
         FollowDisplayScale();
         event.Skip();
     });
+    BindScreenCursor();
+    for (auto [list, unit] : {std::pair{leftVerticalSizeChoice, leftVoltUnitChoice}, std::pair{leftTimeBaseChoice, leftTimeUnitChoice},
+                              std::pair{rightVerticalSizeChoice, rightVoltUnitChoice}, std::pair{rightTimeBaseChoice, rightTimeUnitChoice}})
+        DescribeUnit(list, unit);
 }
 
 void WorkingFrame::RestCaptureWhenUnused() {
@@ -242,18 +283,22 @@ void WorkingFrame::OnExitTimer(wxTimerEvent&) {
 
 void WorkingFrame::OnLeftVerticalSizeChoice(wxCommandEvent&) {
     leftPlot->verticalSize = SelectedValue(leftVerticalSizeChoice, leftVoltUnitChoice);
+    DescribeUnit(leftVerticalSizeChoice, leftVoltUnitChoice);
 }
 
 void WorkingFrame::OnRightVerticalSizeChoice(wxCommandEvent&) {
     rightPlot->verticalSize = SelectedValue(rightVerticalSizeChoice, rightVoltUnitChoice);
+    DescribeUnit(rightVerticalSizeChoice, rightVoltUnitChoice);
 }
 
 void WorkingFrame::OnLeftTimeBaseChoice(wxCommandEvent&) {
     leftPlot->timeBase = SelectedValue(leftTimeBaseChoice, leftTimeUnitChoice);
+    DescribeUnit(leftTimeBaseChoice, leftTimeUnitChoice);
 }
 
 void WorkingFrame::OnRightTimeBaseChoice(wxCommandEvent&) {
     rightPlot->timeBase = SelectedValue(rightTimeBaseChoice, rightTimeUnitChoice);
+    DescribeUnit(rightTimeBaseChoice, rightTimeUnitChoice);
 }
 
 void WorkingFrame::OnLeftVoltUnitChoice(wxCommandEvent&) {
@@ -327,8 +372,8 @@ void WorkingFrame::OnSignalSourceMenu(wxCommandEvent&) {
 // Screen ----------------------------------------------------------------------
 
 void WorkingFrame::OnScreenLeave(wxMouseEvent&) {
-    rightTimeReadout->SetLabelText("0.00");
-    rightVoltReadout->SetLabelText("0.00");
+    ShowTime(rightTimeReadout, "Right", 0.0);
+    ShowVolts(rightVoltReadout, "Right", 0.0);
 }
 
 void WorkingFrame::OnScreenMotion(wxMouseEvent&) {
@@ -337,17 +382,75 @@ void WorkingFrame::OnScreenMotion(wxMouseEvent&) {
 }
 
 void WorkingFrame::UpdateReadouts(int x, int y) {
-    // Time from the left edge in ms; voltage in mV with verticalSize at half
-    // the height from the zero line, as the traces are drawn.
-    auto timeAt = [x](const ChannelPlot& plot) { return (plot.timeBase.load() * 1000.0 / plot.width.load()) * x; };
-    auto voltAt = [y](const ChannelPlot& plot) {
-        const int halfHeight = plot.height.load() / 2;
-        return (plot.verticalSize.load() * 1000.0 / halfHeight) * static_cast<double>(plot.centerY.load() - y);
-    };
-    leftTimeReadout->SetLabelText(FormatReadout(timeAt(*leftPlot)));
-    leftVoltReadout->SetLabelText(FormatReadout(voltAt(*leftPlot)));
-    rightTimeReadout->SetLabelText(FormatReadout(timeAt(*rightPlot)));
-    rightVoltReadout->SetLabelText(FormatReadout(voltAt(*rightPlot)));
+    const screenreadout::Channel left = SettingsOf(*leftPlot), right = SettingsOf(*rightPlot);
+    ShowTime(leftTimeReadout, "Left", screenreadout::TimeMs(left, x));
+    ShowVolts(leftVoltReadout, "Left", screenreadout::VoltMv(left, y));
+    ShowTime(rightTimeReadout, "Right", screenreadout::TimeMs(right, x));
+    ShowVolts(rightVoltReadout, "Right", screenreadout::VoltMv(right, y));
+}
+
+void WorkingFrame::BindScreenCursor() {
+    screenPanel->Bind(wxEVT_KEY_DOWN, &WorkingFrame::OnScreenKey, this);
+    // The focus frame comes and goes with the focus; taking it also
+    // describes what the panel shows where the cursor stands.
+    screenPanel->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        ReadAtCursor(cursorColumn);
+        event.Skip();
+    });
+    screenPanel->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        screenPanel->Refresh(false);
+        event.Skip();
+    });
+}
+
+void WorkingFrame::OnScreenKey(wxKeyEvent& event) {
+    const int width = leftPlot->width.load();
+    const bool fine = event.ControlDown() || event.ShiftDown();
+    switch (event.GetKeyCode()) {
+        case WXK_LEFT:
+        case WXK_NUMPAD_LEFT: ReadAtCursor(screenreadout::Step(cursorColumn, -1, fine, width)); break;
+        case WXK_RIGHT:
+        case WXK_NUMPAD_RIGHT: ReadAtCursor(screenreadout::Step(cursorColumn, +1, fine, width)); break;
+        case WXK_HOME:
+        case WXK_NUMPAD_HOME: ReadAtCursor(0); break;
+        case WXK_END:
+        case WXK_NUMPAD_END: ReadAtCursor(width - 1); break;
+        default: event.Skip();  // Tab and the rest: the toolkit's
+    }
+}
+
+void WorkingFrame::ReadAtCursor(int x) {
+    cursorColumn = std::max(0, std::min(x, leftPlot->width.load() - 1));
+    wxString spoken;
+    const struct {
+        ChannelPlot* plot;
+        const char* side;
+        wxStaticText *time, *volts;
+    } channels[] = {{leftPlot.get(), "Left", leftTimeReadout, leftVoltReadout},
+                    {rightPlot.get(), "Right", rightTimeReadout, rightVoltReadout}};
+    for (const auto& c : channels) {
+        const screenreadout::Channel settings = SettingsOf(*c.plot);
+        const double ms = screenreadout::TimeMs(settings, cursorColumn);
+        const int row = c.plot->TraceRowAt(cursorColumn);
+        const bool traced = row != ChannelPlot::kNoTrace;
+        const double mv = traced ? screenreadout::VoltMv(settings, row) : 0.0;
+        ShowTime(c.time, c.side, ms);
+        ShowVolts(c.volts, c.side, mv);
+        if (!spoken.empty()) spoken += ". ";
+        spoken += wxString::FromUTF8(screenreadout::Spoken(c.side, ms, traced, mv).c_str());
+    }
+    accessible::SetDescription(screenPanel, spoken);
+    screenPanel->Refresh(false);
+}
+
+void WorkingFrame::DrawScreenCursor(wxDC& dc) {
+    const wxSize size = screenPanel->GetClientSize();
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(*wxWHITE, screenPanel->FromDIP(2)));
+    dc.DrawRectangle(wxRect(size).Deflate(screenPanel->FromDIP(1)));
+    const int x = screenPanel->FromDIP(cursorColumn);
+    dc.SetPen(wxPen(*wxYELLOW, 1, wxPENSTYLE_SHORT_DASH));
+    dc.DrawLine(x, 0, x, size.y);
 }
 
 void WorkingFrame::OnScreenPaint(wxPaintEvent&) {
@@ -367,6 +470,10 @@ void WorkingFrame::OnScreenPaint(wxPaintEvent&) {
         leftPlot->copyBox = PixelBox{};
     }
     screen.PaintWindow(*screenPanel, windowscale::DevicePerUnit(*screenPanel, scale));
+    if (wxWindow::FindFocus() == screenPanel) {
+        wxPaintDC dc(screenPanel);
+        DrawScreenCursor(dc);
+    }
 }
 
 void WorkingFrame::OnScreenSize(wxSizeEvent&) {

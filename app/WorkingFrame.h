@@ -91,7 +91,22 @@ public:
     // The readouts for a pointer at panel client position (x, y).
     void UpdateReadouts(int x, int y);
 
+    // The keyboard cursor on the screen panel, a column in logical pixels:
+    // the arrow keys move it a division (with Ctrl or Shift a column), Home
+    // and End to the edges. Each move shows in the readouts both traces'
+    // time and voltage at that column (what the mouse shows with the pointer
+    // on the trace) and has a screen reader speak them.
+    int cursorColumn = 0;
+    void ReadAtCursor(int x);
+    void OnScreenKey(wxKeyEvent& event);
+
 private:
+    // Binds the screen panel's keys and focus changes to the keyboard cursor.
+    void BindScreenCursor();
+    // Over the painted screen, while the panel has the focus: its frame and
+    // the cursor's column.
+    void DrawScreenCursor(wxDC& dc);
+
     // GUI thread: asks the acquisition worker to draw the screen at the
     // display's current scale (it does at its next frame when that changed).
     void FollowDisplayScale();

@@ -1,7 +1,7 @@
-// A panel that shows a picture and nothing of the keyboard focus, so it takes
-// none: Tab passes it by (wx's panels take the focus themselves when they
-// have no child that does, and ignore DisableFocusFromKeyboard). Mouse
-// events reach it as any panel's. GUI thread only.
+// A panel that shows a picture and takes the keyboard focus, so that a
+// keyboard cursor can read the picture: Tab stops on it, and its owner binds
+// the arrow keys to the cursor and draws the focus and the cursor over the
+// picture. Mouse events reach it as any panel's. GUI thread only.
 #pragma once
 
 #include <wx/panel.h>
@@ -10,6 +10,6 @@ class PicturePanel : public wxPanel {
 public:
     using wxPanel::wxPanel;
 
-    bool AcceptsFocus() const override { return false; }
-    bool AcceptsFocusFromKeyboard() const override { return false; }
+    bool AcceptsFocus() const override { return true; }
+    bool AcceptsFocusFromKeyboard() const override { return true; }
 };

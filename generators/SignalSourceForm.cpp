@@ -50,12 +50,10 @@ SignalSourceForm::SignalSourceForm(wxWindow* parent, const wxString& title, cons
 
     // Parameters: type in row 0, first value list in row 1, second in row 2.
     wxGridBagSizer* parameterSizer = MakeGridBagSizer();
-    frequencyLabel = new wxStaticText(this, wxID_ANY, wxT("Frequncy"));
-    frequencyLabel->Wrap(-1);
+    frequencyLabel = accessible::NewText(this, wxT("Frequncy"));
     parameterSizer->Add(frequencyLabel, wxGBPosition(2, 1), kOneCell, wxALL, 5);
 
-    amplitudeLabel = new wxStaticText(this, wxID_ANY, wxT("Amplitude"));
-    amplitudeLabel->Wrap(-1);
+    amplitudeLabel = accessible::NewText(this, wxT("Amplitude"));
     parameterSizer->Add(amplitudeLabel, wxGBPosition(1, 1), kOneCell, wxALL, 5);
 
     frequencyChoice = new wxChoice(this, wxID_ANY);
@@ -68,8 +66,7 @@ SignalSourceForm::SignalSourceForm(wxWindow* parent, const wxString& title, cons
     amplitudeChoice->SetMinSize(FromDIP(kListSize));
     parameterSizer->Add(amplitudeChoice, wxGBPosition(1, 2), kOneCell, wxALL, 5);
 
-    signalTypeLabel = new wxStaticText(this, wxID_ANY, wxT("Signal Type"));
-    signalTypeLabel->Wrap(-1);
+    signalTypeLabel = accessible::NewText(this, wxT("Signal Type"));
     parameterSizer->Add(signalTypeLabel, wxGBPosition(0, 1), kOneCell, wxALL, 5);
 
     const wxString typeItems[] = {wxT("Sinusoidal"), wxT("Gaussian Noise"), wxT("PWM")};
@@ -85,6 +82,15 @@ SignalSourceForm::SignalSourceForm(wxWindow* parent, const wxString& title, cons
     // near its bottom edge.
     for (wxChoice* list : {signalTypeChoice, amplitudeChoice, frequencyChoice}) OpenListWhole(list);
     KeepTextsWhole();
+    // Tab as the dialog reads: the source, the parameters top to bottom,
+    // then the buttons (they are made in another order).
+    okayButton->MoveAfterInTabOrder(frequencyChoice);
+    cancelButton->MoveAfterInTabOrder(okayButton);
+    amplitudeChoice->MoveBeforeInTabOrder(frequencyChoice);
+    signalTypeChoice->MoveBeforeInTabOrder(amplitudeChoice);
+    // A dialog, spoken by its title (GTK would make it a frame).
+    accessible::SetDialogRole(this);
+    accessible::AnnounceWhenShown(this);
     NameLists();
     geometry::CentreOnParent(this);
 
@@ -120,6 +126,10 @@ void SignalSourceForm::NameLists() {
     accessible::SetName(signalTypeChoice, signalTypeLabel->GetLabelText());
     accessible::SetName(amplitudeChoice, amplitudeLabel->GetLabelText());
     accessible::SetName(frequencyChoice, frequencyLabel->GetLabelText());
+    // Each label stands before its list, which GTK would not tie it to.
+    accessible::TieLabel(signalTypeLabel, signalTypeChoice);
+    accessible::TieLabel(amplitudeLabel, amplitudeChoice);
+    accessible::TieLabel(frequencyLabel, frequencyChoice);
 }
 
 SignalSourceForm::~SignalSourceForm() {

@@ -33,9 +33,8 @@ public:
     // more, and the dialog where its content then needs more. For after the
     // items or labels change.
     void KeepTextsWhole();
-    // Names the three lists after their labels as they read now (the labels
-    // are separate texts no screen reader ties to them). For after the
-    // labels change.
+    // Names the three lists after their labels as they read now and ties
+    // each label to its list. For after the labels change.
     void NameLists();
 
 protected:

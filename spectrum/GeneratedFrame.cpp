@@ -15,8 +15,7 @@ GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
 
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
 
-    // Takes no keyboard focus: a click freezes the picture, the keyboard has
-    // nothing to do there.
+    // Takes the keyboard focus: the keyboard cursor reads the picture.
     canvasPanel = new PicturePanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     mainSizer->Add(canvasPanel, 1, wxEXPAND | wxALL, 5);
 
@@ -25,12 +24,10 @@ GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
     controlSizer->SetNonFlexibleGrowMode(wxFLEX_GROWMODE_SPECIFIED);
     const wxGBSpan oneCell(1, 1);
 
-    captionText = new wxStaticText(this, wxID_ANY, wxT("Frequency: "), wxDefaultPosition, wxDefaultSize, 0);
-    captionText->Wrap(-1);
+    captionText = accessible::NewText(this, wxT("Frequency: "));
     controlSizer->Add(captionText, wxGBPosition(0, 0), oneCell, wxALL, 5);
 
-    readoutText = new wxStaticText(this, wxID_ANY, wxT(" 000.0"), wxDefaultPosition, wxDefaultSize, 0);
-    readoutText->Wrap(-1);
+    readoutText = accessible::NewText(this, wxT(" 000.0"));
     // Room for the widest readout ("%g" of a frequency: six digits, a point
     // and, below 0.0001 Hz, an exponent): the label grows with its text, its
     // cell keeps this width, so the row never moves when the window is laid
@@ -43,8 +40,7 @@ GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
     modeChoice->SetSelection(0);
     controlSizer->Add(modeChoice, wxGBPosition(0, 20), oneCell, wxBOTTOM, 5);
 
-    scalingText = new wxStaticText(this, wxID_ANY, wxT("Scaling factor:"), wxDefaultPosition, wxDefaultSize, 0);
-    scalingText->Wrap(-1);
+    scalingText = accessible::NewText(this, wxT("Scaling factor:"));
     controlSizer->Add(scalingText, wxGBPosition(0, 23), oneCell, wxALL, 5);
 
     const wxString scalingItems[] = {wxT("10"), wxT("5"), wxT("1"), wxT("0.5"), wxT("0.1")};
@@ -61,8 +57,7 @@ GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
     maxFrequencyChoice->SetSelection(0);
     controlSizer->Add(maxFrequencyChoice, wxGBPosition(0, 28), oneCell, 0, 5);
 
-    maxFrequencyText = new wxStaticText(this, wxID_ANY, wxT("MaxFrequency:"), wxDefaultPosition, wxDefaultSize, 0);
-    maxFrequencyText->Wrap(-1);
+    maxFrequencyText = accessible::NewText(this, wxT("MaxFrequency:"));
     controlSizer->Add(maxFrequencyText, wxGBPosition(0, 26), oneCell, wxALL, 5);
 
     mainSizer->Add(controlSizer, 0, wxEXPAND, 5);
@@ -85,12 +80,15 @@ GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
 }
 
 void GeneratedFrame::NameControls(const wxString& side) {
+    this->side = side;
     accessible::SetName(canvasPanel, side + " spectrum picture");
     accessible::SetName(readoutText, side + " frequency readout, hertz");
     accessible::SetName(modeChoice, side + " spectrum mode");
     accessible::SetName(scalingChoice, side + " scaling factor");
     accessible::SetName(maxFrequencyChoice, side + " maximum frequency");
-
+    accessible::AnnounceWhenShown(this);
+    accessible::TieLabel(scalingText, scalingChoice);
+    accessible::TieLabel(maxFrequencyText, maxFrequencyChoice);
 }
 
 GeneratedFrame::~GeneratedFrame() {

@@ -17,6 +17,7 @@ public:
     // Gives every control its accessible name, starting with `side` ("Left"
     // or "Right": the two windows look alike).
     void NameControls(const wxString& side);
+    wxString side;  // as NameControls was given it
 
     // Owned by the frame's window tree; all but the panel are the frame's
     // children, not the panel's.

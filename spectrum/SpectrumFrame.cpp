@@ -1,6 +1,7 @@
 #include "spectrum/SpectrumFrame.h"
 
 #include <wx/bitmap.h>
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/AccessibleName.h"
 #include "drawing/WindowGeometry.h"
 #include "drawing/WindowScale.h"
 
@@ -52,8 +54,62 @@ SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
     readoutText->SetLabel(wxEmptyString);
     captionText->SetLabel(wxT("Frequency"));
 
+    canvasPanel->Bind(wxEVT_KEY_DOWN, &SpectrumFrame::OnCanvasKey, this);
+    canvasPanel->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        ReadAtCursor(cursorColumn);
+        event.Skip();
+    });
+    canvasPanel->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        canvasPanel->Refresh(false);
+        event.Skip();
+    });
+
     worker.SetProvider(initialProvider);
     worker.Start();
+}
+
+void SpectrumFrame::OnCanvasKey(wxKeyEvent& event) {
+    const int width = view.canvasWidth;
+    const int step = event.ControlDown() || event.ShiftDown() ? 1 : kCursorDivision;
+    switch (event.GetKeyCode()) {
+        case WXK_LEFT:
+        case WXK_NUMPAD_LEFT: ReadAtCursor(cursorColumn - step); break;
+        case WXK_RIGHT:
+        case WXK_NUMPAD_RIGHT: ReadAtCursor(cursorColumn + step); break;
+        case WXK_HOME:
+        case WXK_NUMPAD_HOME: {
+            const int tallest = view.TallestBarColumn();
+            ReadAtCursor(tallest >= 0 ? tallest : 0);
+            break;
+        }
+        case WXK_END:
+        case WXK_NUMPAD_END: ReadAtCursor(width - 1); break;
+        default: event.Skip();  // Tab and the rest: the toolkit's
+    }
+}
+
+void SpectrumFrame::ReadAtCursor(int x) {
+    cursorColumn = std::max(0, std::min(x, view.canvasWidth - 1));
+    std::string text;
+    if (view.ReadoutAt(cursorColumn, text)) {
+        readoutString = wxString::FromUTF8(text.c_str());
+        readoutText->SetLabel(readoutString);
+        double share = 0.0;
+        const bool withBar = view.fftMode.load() && view.BarShareAt(cursorColumn, share);
+        accessible::SetDescription(
+            canvasPanel, wxString::FromUTF8(SpokenColumn(std::string(side.utf8_str()), text, withBar, share).c_str()));
+    }
+    canvasPanel->Refresh(false);
+}
+
+void SpectrumFrame::DrawCursor(wxDC& dc) {
+    const wxSize size = canvasPanel->GetClientSize();
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(*wxWHITE, canvasPanel->FromDIP(2)));
+    dc.DrawRectangle(wxRect(size).Deflate(canvasPanel->FromDIP(1)));
+    const int x = canvasPanel->FromDIP(cursorColumn);
+    dc.SetPen(wxPen(*wxYELLOW, 1, wxPENSTYLE_SHORT_DASH));
+    dc.DrawLine(x, 0, x, size.y);
 }
 
 SpectrumFrame::~SpectrumFrame() { StopWorker(); }
@@ -155,6 +211,10 @@ void SpectrumFrame::OnCanvasPaint(wxPaintEvent&) {
         barPicture.PaintWindow(*canvasPanel, devicePerUnit);
     } else {
         pixelPicture.PaintWindow(*canvasPanel, devicePerUnit);
+    }
+    if (wxWindow::FindFocus() == canvasPanel) {
+        wxPaintDC dc(canvasPanel);
+        DrawCursor(dc);
     }
 }
 

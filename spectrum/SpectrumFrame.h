@@ -55,6 +55,15 @@ public:
     windowsight::Follower sight;
     wxString readoutString;  // the last readout
 
+    // The keyboard cursor over the picture's columns (logical pixels): the
+    // arrow keys move it a division (with Ctrl or Shift a column), Home to
+    // the tallest "FFT" bar. Each move shows the column's frequency in the
+    // readout, as the mouse does, and has a screen reader speak it, in
+    // "FFT" with the bar's share of the height.
+    int cursorColumn = 0;
+    void ReadAtCursor(int x);
+    void OnCanvasKey(wxKeyEvent& event);
+
 protected:
     void OnSpectrumClose(wxCloseEvent& event) override;
     void OnCanvasLeftDown(wxMouseEvent& event) override;
@@ -75,6 +84,13 @@ private:
     // GUI thread: builds the canvases at the panel's current size, or
     // resizes them to it.
     void FitCanvases();
+    // Over the painted picture, while the panel has the focus: its frame and
+    // the cursor's column.
+    void DrawCursor(wxDC& dc);
+
+    // The cursor's coarse step: the graticule's spacing on the scope, in
+    // columns.
+    static constexpr int kCursorDivision = 50;
 
     // The picture as last painted: the "FFT" bars, or the display canvas;
     // the one not shown holds no copy.

@@ -390,3 +390,29 @@ bool SpectrumView::ReadoutAt(int x, std::string& text) {
     text = buffer;
     return true;
 }
+
+bool SpectrumView::BarShareAt(int x, double& share) {
+    std::lock_guard<std::mutex> lock(canvasLock);
+    if (barTop.empty() || deviceHeight <= 0 || x < 0 || static_cast<std::size_t>(x) >= barTop.size()) return false;
+    share = static_cast<double>(deviceHeight - barTop[static_cast<std::size_t>(x)]) / deviceHeight;
+    return true;
+}
+
+int SpectrumView::TallestBarColumn() {
+    std::lock_guard<std::mutex> lock(canvasLock);
+    int best = -1;
+    for (std::size_t x = 0; x < barTop.size(); ++x)
+        if (barTop[x] < deviceHeight && (best < 0 || barTop[x] < barTop[static_cast<std::size_t>(best)]))
+            best = static_cast<int>(x);
+    return best;
+}
+
+std::string SpokenColumn(const std::string& side, const std::string& hertz, bool withBar, double share) {
+    std::string spoken = side + ", " + hertz + " hertz";
+    if (withBar) {
+        // Whole percent, never beyond 0 to 100 (a NaN share reads 0).
+        const double percent = share > 0.0 ? std::min(share, 1.0) * 100.0 : 0.0;
+        spoken += ", bar " + std::to_string(static_cast<int>(percent + 0.5)) + " percent";
+    }
+    return spoken;
+}

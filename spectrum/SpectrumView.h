@@ -87,6 +87,13 @@ public:
     // The readout for panel column x ("%g" of the bin frequency or of the
     // history entry drawn there); false when x lies outside the columns.
     bool ReadoutAt(int x, std::string& text);
+    // The "FFT" bar drawn in panel column x as a share of the picture's
+    // height (0 to 1); false where no bars are shown or x lies outside them.
+    // Takes canvasLock.
+    bool BarShareAt(int x, double& share);
+    // The panel column of the tallest "FFT" bar (the leftmost of equals);
+    // -1 where no bars are shown or none stands. Takes canvasLock.
+    int TallestBarColumn();
 
     std::mutex canvasLock;
     std::atomic<bool> canvasPending{true};
@@ -168,3 +175,8 @@ private:
     // was (the GUI thread may resize the canvases while the step computes).
     int FetchBlock(ISingleChannelDataProvider* provider, int& columns);
 };
+
+// What a screen reader speaks for the keyboard cursor on column of a
+// spectrum window of `side`: "Left, 1000 hertz", and in "FFT" with the bar's
+// `share` of the height (0 to 1) "Left, 1000 hertz, bar 85 percent".
+std::string SpokenColumn(const std::string& side, const std::string& hertz, bool withBar, double share);

@@ -85,8 +85,9 @@ echo "$name: screen panel $pw x $ph"
 # The pointer on the screen's top row, then a little lower (a motion event).
 xdotool mousemove $((cx + px + 100)) $((cy + py + 20))
 xdotool mousemove $((cx + px + 100)) $((cy + py))
-# The voltage readouts by their accessible names, once they read the top row.
-readout() { /usr/bin/python3 "$CONTROLS" "$pid" "$1 voltage readout, millivolts" --text; }
+# The voltage readouts by their accessible names (the figure with its
+# meaning), once they read the top row.
+readout() { /usr/bin/python3 "$CONTROLS" "$pid" "$1 voltage, 50.00 millivolts" --text; }
 top_row_read() { volts="$(readout Left) $(readout Right)"; [ "$volts" = "50.00 50.00" ]; }
 wait_until 10 top_row_read || true
 echo "$name: voltage readouts on the screen's top row: $volts"

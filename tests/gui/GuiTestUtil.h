@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,61 @@ inline std::string AccessibleName(wxWindow* control) {
     return name ? name : "";
 #else
     return control->GetName().ToStdString();
+#endif
+}
+
+// The names of the labels a screen reader takes a control's name from (its
+// labelled-by relation), in the toolkit's order; none where the platform
+// has no such relation.
+inline std::vector<std::string> AccessibleLabels(wxWindow* control) {
+    std::vector<std::string> labels;
+#ifdef __WXGTK3__
+    AtkObject* object = gtk_widget_get_accessible(control->GetHandle());
+    AtkRelationSet* relations = atk_object_ref_relation_set(object);
+    if (AtkRelation* relation = atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY)) {
+        GPtrArray* targets = atk_relation_get_target(relation);
+        for (guint i = 0; i < targets->len; ++i) {
+            const char* name = atk_object_get_name(ATK_OBJECT(g_ptr_array_index(targets, i)));
+            labels.push_back(name ? name : "");
+        }
+    }
+    g_object_unref(relations);
+#else
+    (void)control;
+#endif
+    return labels;
+}
+
+// What a screen reader says after a control's name and role, and speaks
+// when it changes on the focused control: ATK's description on GTK 3.
+inline std::string AccessibleDescription(wxWindow* control) {
+#ifdef __WXGTK3__
+    const char* description = atk_object_get_description(gtk_widget_get_accessible(control->GetHandle()));
+    return description ? description : "";
+#else
+    (void)control;
+    return "";
+#endif
+}
+
+// A key pressed on `window` (with Ctrl where `ctrl`), as the toolkit
+// delivers it to the window's key handler.
+inline void PressKey(wxWindow* window, int keyCode, bool ctrl = false) {
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = keyCode;
+    event.m_controlDown = ctrl;
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+// The role a screen reader announces for a window ("dialog", "frame",
+// "panel"...): ATK's role name on GTK 3, empty elsewhere.
+inline std::string AccessibleRole(wxWindow* window) {
+#ifdef __WXGTK3__
+    return atk_role_get_name(atk_object_get_role(gtk_widget_get_accessible(window->GetHandle())));
+#else
+    (void)window;
+    return "";
 #endif
 }
 

@@ -189,8 +189,8 @@ TEST(BuiltFrameLayout, EveryControlHasAnAccessibleNameOfItsOwn) {
         {f->leftThresholdSpin, "Left threshold"},
         {f->rightVerticalSizeChoice, "Right vertical size"},
         {f->leftTimeUnitChoice, "Left time base unit"},
-        {f->rightTimeReadout, "Right time readout, milliseconds"},
-        {f->leftVoltReadout, "Left voltage readout, millivolts"},
+        {f->rightTimeReadout, "Right time, 0.00 milliseconds"},
+        {f->leftVoltReadout, "Left voltage, 0.00 millivolts"},
     };
     for (const auto& [control, name] : plain) EXPECT_EQ(AccessibleName(control), name);
 }
@@ -432,9 +432,9 @@ TEST(BuiltFrameLayout, LayoutYieldsToTheRoomInOrder) {
 }
 
 // Tab goes through each block row by row, left to right, as the controls
-// are seen: the left block first, then the right one. The expected order
-// comes from where the controls stand on the screen; the screen panel shows
-// no focus and takes none from the keyboard.
+// are seen: the left block first, then the right one, then the screen below
+// them (its keyboard cursor reads the traces). The expected order comes from
+// where the controls stand on the screen.
 TEST(BuiltFrameLayout, TabFollowsTheRowsInBothBlocks) {
     FrameHolder<BuiltFrame> f;
     f->Show();
@@ -442,7 +442,9 @@ TEST(BuiltFrameLayout, TabFollowsTheRowsInBothBlocks) {
     std::vector<wxWindow*> tabOrder;
     for (wxWindow* child : f->GetChildren())
         if (child->CanAcceptFocusFromKeyboard()) tabOrder.push_back(child);
-    EXPECT_EQ(std::count(tabOrder.begin(), tabOrder.end(), f->screenPanel), 0);
+    ASSERT_FALSE(tabOrder.empty());
+    EXPECT_EQ(tabOrder.back(), f->screenPanel);
+    tabOrder.pop_back();
 
     // Seen order: the block (left of the screen's middle or not), then the
     // row (controls of one row share their vertical middle within a few

@@ -7,6 +7,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -429,6 +430,63 @@ TEST_F(WorkingFrameTest, GeneratorTracesReachTheScreen) {
         return false;
     };
     EXPECT_TRUE(guitest::PumpUntil(crestDrawn, 3000));
+}
+
+// A unit change rewrites its value list: a screen reader hears the new value
+// from the unit choice's description (spoken when it changes on the focused
+// control); the list says its unit, a position its pixels.
+TEST_F(WorkingFrameTest, UnitChangesAreDescribedWithTheRewrittenValue) {
+    using guitest::AccessibleDescription;
+    EXPECT_EQ(AccessibleDescription(frame->leftVoltUnitChoice), "Left vertical size 50 millivolts");
+    guitest::SelectChoice(frame->leftVoltUnitChoice, 0);
+    EXPECT_EQ(AccessibleDescription(frame->leftVoltUnitChoice), "Left vertical size 0.05 volts");
+    EXPECT_EQ(AccessibleDescription(frame->leftVerticalSizeChoice), "volts");
+    guitest::SelectChoice(frame->leftVerticalSizeChoice, 2);
+    EXPECT_EQ(AccessibleDescription(frame->leftVoltUnitChoice), "Left vertical size 0.5 volts");
+    guitest::SelectChoice(frame->rightTimeUnitChoice, 0);
+    EXPECT_EQ(AccessibleDescription(frame->rightTimeUnitChoice), "Right time base 0.001 seconds");
+    EXPECT_EQ(AccessibleDescription(frame->rightTimeBaseChoice), "seconds");
+    EXPECT_EQ(AccessibleDescription(frame->leftHorizontalPositionSpin), "pixels");
+}
+
+// The keyboard cursor reads a sine of 40 mV and 1000 Hz without sight: a
+// column at a time (Ctrl+Right) across the screen, 1 ms wide, the left
+// voltage readout goes from 40 mV at the crest to -40 mV at the trough half
+// a period (half the screen) later; what is spoken says the channel and the
+// units, and that the right channel, off, draws no trace.
+TEST_F(WorkingFrameTest, KeyboardCursorReadsTheTraceWithChannelAndUnits) {
+    frame->leftPlot->enabled = true;
+    frame->controller->UseSineSource(0.04f, 1000.f, 0.f, 0.f);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return frame->leftPlot->TraceRowAt(1) != ChannelPlot::kNoTrace; }, 3000));
+    const int width = frame->leftPlot->width;
+    wxWindow* screen = frame->screenPanel;
+    guitest::PressKey(screen, WXK_HOME);
+    double crest = -1e9, trough = 1e9;
+    int crestAt = -1, troughAt = -1;
+    std::string spokenAtCrest;
+    for (int x = 0; x < width; ++x) {
+        EXPECT_EQ(frame->cursorColumn, x);
+        double mv = 0.0;
+        ASSERT_TRUE(frame->leftVoltReadout->GetLabel().ToCDouble(&mv));
+        if (mv > crest) crest = mv, crestAt = x, spokenAtCrest = guitest::AccessibleDescription(screen);
+        if (mv < trough) trough = mv, troughAt = x;
+        guitest::PressKey(screen, WXK_RIGHT, true);
+    }
+    const double row = 50.0 / (frame->leftPlot->height / 2);  // mV a pixel row stands for
+    EXPECT_NEAR(crest, 40.0, row);
+    EXPECT_NEAR(trough, -40.0, row);
+    EXPECT_NEAR(troughAt - crestAt, width / 2, width * 0.03);
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "Left, %.2f milliseconds, %.2f millivolts. Right, %.2f milliseconds, no trace",
+                  crestAt * 1.0 / width, crest, crestAt * 1.0 / width);
+    EXPECT_EQ(spokenAtCrest, expected);
+    // A division a step; the screen's edges hold the cursor.
+    guitest::PressKey(screen, WXK_HOME);
+    guitest::PressKey(screen, WXK_RIGHT);
+    EXPECT_EQ(frame->cursorColumn, 50);
+    guitest::PressKey(screen, WXK_LEFT);
+    guitest::PressKey(screen, WXK_LEFT);
+    EXPECT_EQ(frame->cursorColumn, 0);
 }
 
 // The screen is refreshed only where the picture changed, and the paint copy

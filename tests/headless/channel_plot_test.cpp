@@ -8,6 +8,7 @@
 #include <random>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "acquisition/ChannelPlot.h"
 #include "drawing/PixelSurface.h"
@@ -113,6 +114,31 @@ TEST_F(RenderFixture, ScaleCenterAndTruncation) {
     renderer.Render({0.0287f, 0.0287f}, {});
     EXPECT_EQ(left.viewDC.At(1, 95), G);
     EXPECT_NE(left.viewDC.At(1, 96), G);
+}
+
+// The keyboard cursor reads, per column, the row where the trace crossed it
+// first: a sine of 40 mV peak, 10 periods across 1000 px (a period every 100
+// px) reads its peak a quarter period in and its trough three quarters in.
+// A channel that is off, and columns beyond the trace, read no trace.
+TEST_F(RenderFixture, TraceRowsFollowTheDrawnTrace) {
+    left.enabled = true;
+    left.width = 1000;
+    std::vector<float> sine(4000);
+    for (std::size_t k = 0; k < sine.size(); ++k)
+        sine[k] = 0.04f * static_cast<float>(std::sin(2.0 * M_PI * 10.0 * static_cast<double>(k) / 4000.0));
+    renderer.Render(sine, {});
+    // y = 225 - v * 4500: the peak 0.04 V at row 45, the trough at 405.
+    const struct {
+        int column, row;
+    } cases[] = {{0, 225}, {25, 45}, {75, 405}, {525, 45}, {975, 405}};
+    for (const auto& c : cases) EXPECT_NEAR(left.TraceRowAt(c.column), c.row, 1) << c.column;
+    EXPECT_EQ(left.TraceRowAt(1200), ChannelPlot::kNoTrace);
+    EXPECT_EQ(left.TraceRowAt(-1), ChannelPlot::kNoTrace);
+    EXPECT_EQ(right.TraceRowAt(25), ChannelPlot::kNoTrace);
+
+    left.enabled = false;
+    renderer.Render(sine, {});
+    EXPECT_EQ(left.TraceRowAt(25), ChannelPlot::kNoTrace);
 }
 
 TEST_F(RenderFixture, OffsetAndCenterMoveTheTrace) {

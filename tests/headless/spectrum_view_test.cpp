@@ -181,6 +181,7 @@ TEST_F(SpectrumViewTest, ZerosDrawNothing) {
     EXPECT_EQ(provider.Last().destroyed, 1);
     EXPECT_EQ(provider.Last().highestIndex, kBlock - 1);
     EXPECT_TRUE(AllBlack(Picture(view)));
+    EXPECT_EQ(view.TallestBarColumn(), -1);  // no bar stands
 }
 
 TEST_F(SpectrumViewTest, SineOfThousandHertzPeaksInColumn171) {
@@ -204,6 +205,16 @@ TEST_F(SpectrumViewTest, SineOfThousandHertzPeaksInColumn171) {
     EXPECT_GT(BarHeight(picture, 170), BarHeight(picture, 160));
     EXPECT_LT(BarHeight(picture, 100), peak / 10);
     EXPECT_LT(BarHeight(picture, 250), peak / 10);
+    // What the keyboard cursor reads: the tallest bar, and each bar's share
+    // of the height as drawn.
+    EXPECT_EQ(view.TallestBarColumn(), 171);
+    for (int x : {100, 170, 171}) {
+        double share = -1.0;
+        EXPECT_TRUE(view.BarShareAt(x, share));
+        EXPECT_DOUBLE_EQ(share, static_cast<double>(BarHeight(picture, x)) / kHeight) << x;
+    }
+    double share = 0.0;
+    EXPECT_FALSE(view.BarShareAt(kWidth, share));
     // Kept as the bars' tops: the canvases stay black (untouched memory).
     EXPECT_TRUE(AllBlack(view.workCanvas));
     EXPECT_TRUE(AllBlack(view.displayCanvas));
@@ -925,6 +936,21 @@ TEST(SpectrumViewUnseen, FftStepUnseenFetchesNothing) {
     EXPECT_EQ(view.pictureNumber, 1u);
     EXPECT_TRUE(view.Step(&provider, true));
     EXPECT_EQ(provider.counts.size(), 1u);
+}
+
+TEST(SpectrumSpeech, ColumnSpokenWithFrequencyAndBar) {
+    const struct {
+        bool withBar;
+        double share;
+        const char* spoken;
+    } cases[] = {
+        {false, 0.5, "Left, 1000 hertz"},
+        {true, 0.854, "Left, 1000 hertz, bar 85 percent"},
+        {true, 0.0, "Left, 1000 hertz, bar 0 percent"},
+        {true, 1.7, "Left, 1000 hertz, bar 100 percent"},
+        {true, std::nan(""), "Left, 1000 hertz, bar 0 percent"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SpokenColumn("Left", "1000", c.withBar, c.share), c.spoken);
 }
 
 }  // namespace
