@@ -1,13 +1,15 @@
 // The work area on Wayland (see WorkAreaGtk.h).
 //
 // No Wayland client is told where the desktop's bars and docks are, and GDK
-// reports each output whole. What the compositor does tell: the size it
-// grants a maximised window, which is the work area of that output (less a
-// title bar it draws itself, which the window then does not count around its
-// client area either). So the area of an output is the output itself, in the
-// units windows are sized in, until a window maximised on it has been granted
-// a size, and that size from then on (the latest grant: a dock may come or
-// go). Positions stay the output's: no client learns where its windows are.
+// reports each output whole. What the compositor does tell: the bounds it
+// would give a new window (xdg-shell's configure_bounds: the size of the work
+// area, GNOME and KDE send it), and the size it grants a maximised window,
+// which is the work area of that output (less a title bar it draws itself,
+// which the window then does not count around its client area either). So
+// the area of an output is the latest grant on it, else the bounds, else the
+// output less room for a top bar; always in the units windows are sized in
+// and never more than the output. Positions stay the output's: no client
+// learns where its windows are.
 #include "drawing/WorkAreaGtk.h"
 
 #include "drawing/WindowGeometry.h"
@@ -17,6 +19,8 @@
 #include <gdk/gdkwayland.h>
 #include <gtk/gtk.h>
 #include <wayland-client.h>
+
+#include "xdg-shell-client-protocol.h"
 
 #include <algorithm>
 #include <memory>
@@ -54,35 +58,83 @@ void OnScale(void* data, wl_output*, int32_t factor) { static_cast<OutputFacts*>
 // Bound at version 2: no name or description events.
 const wl_output_listener kOutputListener = {OnGeometry, OnMode, OnDone, OnScale, nullptr, nullptr};
 
-void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
-    if (std::string_view(interface) != wl_output_interface.name) return;
-    auto* outputs = static_cast<std::vector<std::unique_ptr<OutputFacts>>*>(data);
-    outputs->push_back(std::make_unique<OutputFacts>());
-    OutputFacts* facts = outputs->back().get();
-    facts->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
-    wl_output_add_listener(facts->output, &kOutputListener, facts);
+// What the compositor says, asked on our own: every output, and the bounds
+// it would give a new window (xdg-shell's configure_bounds, version 4: the
+// size of the work area where it would place the window, empty where it
+// sends none).
+struct CompositorFacts {
+    std::vector<std::unique_ptr<OutputFacts>> outputs;
+    wl_compositor* compositor = nullptr;
+    xdg_wm_base* shell = nullptr;
+    wxSize bounds;
+};
+
+void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+    auto* facts = static_cast<CompositorFacts*>(data);
+    const std::string_view which(interface);
+    if (which == wl_output_interface.name) {
+        facts->outputs.push_back(std::make_unique<OutputFacts>());
+        OutputFacts* output = facts->outputs.back().get();
+        output->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
+        wl_output_add_listener(output->output, &kOutputListener, output);
+    } else if (which == wl_compositor_interface.name) {
+        facts->compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 1));
+    } else if (which == xdg_wm_base_interface.name && version >= 4) {
+        facts->shell = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 4));
+    }
 }
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
 
-// Every output's facts, asked on a queue of our own so that GDK's events stay
-// GDK's. Two round trips: one for the outputs, one for what each says. Runs
-// between GDK's reads (from the main loop's dispatch), as GDK's own round
-// trips do.
-std::vector<std::unique_ptr<OutputFacts>> AskOutputs(wl_display* display) {
-    std::vector<std::unique_ptr<OutputFacts>> outputs;
+void OnPing(void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, serial); }
+const xdg_wm_base_listener kShellListener = {OnPing};
+void OnSurfaceConfigure(void*, xdg_surface*, uint32_t) {}
+const xdg_surface_listener kSurfaceListener = {OnSurfaceConfigure};
+void OnConfigure(void*, xdg_toplevel*, int32_t, int32_t, wl_array*) {}
+void OnClose(void*, xdg_toplevel*) {}
+void OnBounds(void* data, xdg_toplevel*, int32_t width, int32_t height) {
+    if (width > 0 && height > 0) static_cast<CompositorFacts*>(data)->bounds = wxSize(width, height);
+}
+// Bound at version 4: no wm_capabilities event.
+const xdg_toplevel_listener kToplevelListener = {OnConfigure, OnClose, OnBounds, nullptr};
+
+// Asks on a queue of our own, so that GDK's events stay GDK's. The bounds
+// come with the first configure of a toplevel that is never given a buffer,
+// so never shown. Round trips: the globals, then what each says and the
+// configure. Runs between GDK's reads (from the main loop's dispatch), as
+// GDK's own round trips do.
+CompositorFacts AskCompositor(wl_display* display) {
+    CompositorFacts facts;
     wl_event_queue* queue = wl_display_create_queue(display);
     auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
     wl_registry* registry = wl_display_get_registry(wrapper);
     wl_proxy_wrapper_destroy(wrapper);
-    wl_registry_add_listener(registry, &kRegistryListener, &outputs);
+    wl_registry_add_listener(registry, &kRegistryListener, &facts);
     wl_display_roundtrip_queue(display, queue);
+    wl_surface* surface = nullptr;
+    xdg_surface* shellSurface = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    if (facts.compositor != nullptr && facts.shell != nullptr) {
+        xdg_wm_base_add_listener(facts.shell, &kShellListener, nullptr);
+        surface = wl_compositor_create_surface(facts.compositor);
+        shellSurface = xdg_wm_base_get_xdg_surface(facts.shell, surface);
+        xdg_surface_add_listener(shellSurface, &kSurfaceListener, nullptr);
+        toplevel = xdg_surface_get_toplevel(shellSurface);
+        xdg_toplevel_add_listener(toplevel, &kToplevelListener, &facts);
+        wl_surface_commit(surface);
+    }
     wl_display_roundtrip_queue(display, queue);
-    for (auto& facts : outputs) wl_output_destroy(facts->output);
+    if (toplevel != nullptr) xdg_toplevel_destroy(toplevel);
+    if (shellSurface != nullptr) xdg_surface_destroy(shellSurface);
+    if (surface != nullptr) wl_surface_destroy(surface);
+    if (facts.shell != nullptr) xdg_wm_base_destroy(facts.shell);
+    if (facts.compositor != nullptr) wl_compositor_destroy(facts.compositor);
+    for (auto& output : facts.outputs) wl_output_destroy(output->output);
     wl_registry_destroy(registry);
+    wl_display_flush(display);
     wl_event_queue_destroy(queue);
-    return outputs;
+    return facts;
 }
 
 // The output as GDK reports it (its geometry and scale) in the units windows
@@ -90,14 +142,14 @@ std::vector<std::unique_ptr<OutputFacts>> AskOutputs(wl_display* display) {
 // units except in a layout that counts device pixels (GNOME's default,
 // "physical" mode): there an output's layout size equals its mode's, and a
 // window of scale S covers it with 1/S as many units.
-wxRect InWindowUnits(wl_display* display, const GdkRectangle& geometry, int scale) {
+wxRect InWindowUnits(const CompositorFacts& facts, const GdkRectangle& geometry, int scale) {
     const wxRect reported(geometry.x, geometry.y, geometry.width, geometry.height);
     if (scale <= 1) return reported;
-    for (const auto& facts : AskOutputs(display)) {
-        const int width = facts->sideways ? facts->height : facts->width;
-        const int height = facts->sideways ? facts->width : facts->height;
-        if (facts->x != geometry.x || facts->y != geometry.y) continue;
-        if (width == geometry.width && height == geometry.height && facts->scale == scale)
+    for (const auto& output : facts.outputs) {
+        const int width = output->sideways ? output->height : output->width;
+        const int height = output->sideways ? output->width : output->height;
+        if (output->x != geometry.x || output->y != geometry.y) continue;
+        if (width == geometry.width && height == geometry.height && output->scale == scale)
             return wxRect(geometry.x / scale, geometry.y / scale, geometry.width / scale, geometry.height / scale);
     }
     return reported;
@@ -108,8 +160,9 @@ wxRect InWindowUnits(wl_display* display, const GdkRectangle& geometry, int scal
 struct Known {
     GdkRectangle geometry{};
     int scale = 0;
-    wxRect output;          // the output in window units
-    wxSize granted;         // the latest maximised window's size; empty until one
+    wxRect output;  // the output in window units
+    wxSize bounds;  // the compositor's bounds for a new window; empty where it sends none
+    wxSize granted; // the latest maximised window's size; empty until one
 };
 
 Known* KnownOf(GdkMonitor* monitor) {
@@ -167,8 +220,12 @@ void Update(Known& known, GdkMonitor* monitor, wxTopLevelWindow* window) {
     if (scale != known.scale || !gdk_rectangle_equal(&geometry, &known.geometry)) {
         known.geometry = geometry;
         known.scale = scale;
-        known.output = InWindowUnits(gdk_wayland_display_get_wl_display(gdk_monitor_get_display(monitor)), geometry,
-                                     scale);
+        const CompositorFacts facts =
+            AskCompositor(gdk_wayland_display_get_wl_display(gdk_monitor_get_display(monitor)));
+        known.output = InWindowUnits(facts, geometry, scale);
+        // The bounds come in the layout's units too.
+        const int divisor = known.output.width > 0 ? geometry.width / known.output.width : 1;
+        known.bounds = divisor > 1 ? wxSize(facts.bounds.x / divisor, facts.bounds.y / divisor) : facts.bounds;
         known.granted = wxSize();
     }
     GtkWidget* widget = window->GetHandle();
@@ -192,11 +249,20 @@ wxRect workarea::OnWayland(wxTopLevelWindow* window) {
     if (monitor == nullptr) return wxRect();
     Known& known = *KnownOf(monitor);
     Update(known, monitor, window);
-    if (known.granted.x <= 0) return known.output;
-    // A grant larger than the output (a compositor keeping a window's
+    // The latest grant, else the bounds for a new window, else the output.
+    // A figure larger than the output (a compositor keeping a window's
     // minimum over its maximised size) says nothing about the area.
+    const wxSize learnt = known.granted.x > 0 ? known.granted : known.bounds;
+    if (learnt.x <= 0 || learnt.y <= 0) {
+        // A compositor that tells nothing (xdg-shell before version 4, such
+        // as weston 10) and constrains nothing: the output less room for a
+        // top bar as tall as the common desktops' largest (48 px; GNOME's
+        // and weston's take 32), until a maximised window is granted a size.
+        const int bar = window->FromDIP(48);
+        return wxRect(known.output.x, known.output.y + bar, known.output.width, known.output.height - bar);
+    }
     return wxRect(known.output.GetPosition(),
-                  wxSize(std::min(known.granted.x, known.output.width), std::min(known.granted.y, known.output.height)));
+                  wxSize(std::min(learnt.x, known.output.width), std::min(learnt.y, known.output.height)));
 }
 
 bool workarea::KnownOnWayland(wxTopLevelWindow* window) {

@@ -42,8 +42,11 @@ SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
     placement = std::make_unique<WindowPlacement>(this, std::move(rules));
     // Where nothing maximises it (no window manager), it still covers the
     // work area; a window manager's title bar, once known, makes the
-    // placement shrink it to fit.
-    SetSize(geometry::WorkArea(this));
+    // placement shrink it to fit. Where the area is only a bound (Wayland,
+    // where a compositor always maximises it), its size stays the layout's
+    // until the granted minimum grows it: restored, the toolkit gives it
+    // back that size, within the area.
+    if (geometry::WorkAreaKnown(this)) SetSize(geometry::WorkArea(this));
     Maximize(true);
 
     // The theme's background without the erase step, which would build a

@@ -58,11 +58,13 @@ run_program() {
   grep -q . <(/usr/bin/python3 "$CONTROLS" "$pid" "Left trace, off" 20) \
     || { echo "the main window's controls are not showing"; exit 1; }
 
+  # within_work_area TITLE [MAXIMISED]: the window's frame lies within the
+  # work area (and its maximised state is MAXIMISED, 0 or 1), all of one look.
   within_work_area() {
-    local x y w h
-    read -r x y w h _ <<<"$(desk_frame "$1")" || return 1
-    [ -n "$h" ] && [ "$x" -ge "$ax" ] && [ "$y" -ge "$ay" ] && [ $((x + w)) -le $((ax + aw)) ] \
-      && [ $((y + h)) -le $((ay + ah)) ]
+    local x y w h m
+    read -r x y w h m <<<"$(desk_frame "$1")" || return 1
+    [ -n "$m" ] && [ "$x" -ge "$ax" ] && [ "$y" -ge "$ay" ] && [ $((x + w)) -le $((ax + aw)) ] \
+      && [ $((y + h)) -le $((ay + ah)) ] && [ -z "${2:-}" -o "$m" = "${2:-}" ]
   }
   is_work_area() { [ "$(desk_frame "$1" | cut -d' ' -f1-4)" = "$ax $ay $aw $ah" ]; }
   press() { /usr/bin/python3 "$CONTROLS" "$pid" "$1" --press || { echo "could not press '$1'"; exit 1; }; }
@@ -142,12 +144,15 @@ run_program() {
   check_bars maximised
 
   desk_unmaximise "$spectrum"
-  restored() { [ "$(desk_frame "$spectrum" | cut -d' ' -f5)" = 0 ] && within_work_area "$spectrum"; }
+  restored() { within_work_area "$spectrum" 0; }
   wait_until 10 restored || true
   echo "$name: restored spectrum window $(desk_frame "$spectrum")"
   restored || { desk_screenshot "$OUT/$name.restored.png" || true
     echo "the restored spectrum window leaves the work area"; exit 1; }
   check_bars restored
+  # Still so after the screenshots of the bars: no late growth.
+  echo "$name: restored spectrum window, later $(desk_frame "$spectrum")"
+  restored || { echo "the restored spectrum window grew out of the work area"; exit 1; }
 
   # --- The compositor's close request ends the program.
   desk_close "Oscilloscope"

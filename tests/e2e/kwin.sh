@@ -129,18 +129,23 @@ import os
 import sys
 from gi.repository import Gio, GLib
 bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+import threading
 read_end, write_end = os.pipe()
 fds = Gio.UnixFDList.new()
 fds.append(write_end)
 os.close(write_end)
+# KWin writes the pixels while the call is under way: read them meanwhile.
+chunks = []
+reader = threading.Thread(target=lambda: chunks.append(os.fdopen(read_end, "rb").read()))
+reader.start()
 reply, _ = bus.call_with_unix_fd_list_sync(
     "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureWorkspace",
     GLib.Variant("(a{sv}h)", ({"native-resolution": GLib.Variant("b", True)}, 0)), GLib.VariantType("(a{sv})"),
     Gio.DBusCallFlags.NONE, -1, fds, None)
 info = reply.unpack()[0]
-data = b""
-with os.fdopen(read_end, "rb") as pipe:
-    data = pipe.read()
+del fds
+reader.join(10)
+data = chunks[0] if chunks else b""
 w, h, stride = info["width"], info["height"], info["stride"]
 # QImage's 32-bit formats: blue, green, red, alpha in memory.
 rows = []
