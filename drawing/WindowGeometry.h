@@ -37,11 +37,10 @@ bool HoldClientMinimum(wxFrame* frame, const wxSize& content);
 // is shown, cannot make it larger.
 void SetClientSize(wxTopLevelWindow* window, const wxSize& client);
 
-// The window's size as the windowing system has it at this moment, in its
-// own terms (on X11 the X window's, asked of the server): it differs from
-// the one at an earlier size event when anything resized the window since,
-// even where the toolkit has not reported that yet.
-wxSize SizeNow(wxTopLevelWindow* window);
+// Whether the size the toolkit last reported for the window is still the
+// windowing system's: false while a resize by anyone (the user, the window
+// manager) is on its way to the program (on X11, asked of the server).
+bool SizeIsCurrent(wxTopLevelWindow* window);
 
 // Centres the hidden window on its parent by the size it will have on the
 // screen, decorations included (wx's own centring goes by its guess of them).

@@ -114,14 +114,16 @@ void geometry::SetClientSize(wxTopLevelWindow* window, const wxSize& client) {
     window->SetSize(wxSize(1, 1));
 }
 
-wxSize geometry::SizeNow(wxTopLevelWindow* window) {
+bool geometry::SizeIsCurrent(wxTopLevelWindow* window) {
     GtkWidget* widget = window->GetHandle();
     GdkWindow* gdkWindow = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
-    if (gdkWindow == nullptr) return window->GetSize();
-    // On X11 a round trip to the server; elsewhere what GDK last learnt.
+    if (gdkWindow == nullptr) return true;
+    // GDK's own figures are those of the last configure event it handled;
+    // gdk_window_get_geometry asks the X server (elsewhere it gives GDK's
+    // own figures, and the answer is true).
     int x = 0, y = 0, width = 0, height = 0;
     gdk_window_get_geometry(gdkWindow, &x, &y, &width, &height);
-    return wxSize(width, height);
+    return width == gdk_window_get_width(gdkWindow) && height == gdk_window_get_height(gdkWindow);
 }
 
 void geometry::CentreOnParent(wxTopLevelWindow* window) {

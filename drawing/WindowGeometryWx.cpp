@@ -14,6 +14,6 @@ bool geometry::HoldClientMinimum(wxFrame*, const wxSize&) { return false; }
 
 void geometry::SetClientSize(wxTopLevelWindow* window, const wxSize& client) { window->SetClientSize(client); }
 
-wxSize geometry::SizeNow(wxTopLevelWindow* window) { return window->GetSize(); }
+bool geometry::SizeIsCurrent(wxTopLevelWindow*) { return true; }
 
 void geometry::CentreOnParent(wxTopLevelWindow* window) { window->CentreOnParent(wxBOTH); }

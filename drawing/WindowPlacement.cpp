@@ -97,15 +97,13 @@ void WindowPlacement::RestoreHeight() {
         return;
     }
     --restoreEvents;
-    // Put back unless the window has been made wider or narrower in the
-    // meantime: the user's resize may already be with the window manager
-    // when the toolkit reports the restore (the toolkit's own changes of the
-    // restore keep the width).
-    const int width = geometry::SizeNow(frame).x;
-    frame->CallAfter([this, before, width] {
+    // Put back only while no other resize (the user's, which may already be
+    // with the window manager when the toolkit reports the restore) is on
+    // its way.
+    if (!geometry::SizeIsCurrent(frame)) return;
+    frame->CallAfter([this, client, before] {
         if (frame->IsMaximized() || frame->IsIconized() || frame->IsFullScreen()) return;
-        if (geometry::SizeNow(frame).x == width && frame->GetClientSize().x == before.x)
-            geometry::SetClientSize(frame, before);
+        if (frame->GetClientSize() == client && geometry::SizeIsCurrent(frame)) geometry::SetClientSize(frame, before);
     });
 }
 

@@ -169,6 +169,7 @@ echo "$name: left spectrum window, restored there $(visible "$left")"
 within "$left" "$small" || { echo "the restored spectrum window leaves the small monitor's work area"; exit 1; }
 
 # --- The main window moved to the small monitor: it and its layout fit.
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
 move_to "$main" 1970 0
 readouts_on_screen() {
   local x y w h
