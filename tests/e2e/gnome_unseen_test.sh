@@ -9,7 +9,8 @@
 # spectrum pictures come to a stop and stay there, while the "time/Freq"
 # history keeps recording; restored, the scope shows the new tone. The "FFT"
 # window, restored wholly under the other (both maximised), transforms
-# nothing until it is brought to the front.
+# nothing until it is brought to the front. The main window moved to another
+# workspace draws nothing until it is back.
 #   gnome_unseen_test.sh APP TRACE_CHECK OUT
 set -euo pipefail
 APP="$1"; CHECK="$2"; OUT="$3"
@@ -130,4 +131,17 @@ gnome_eval "$WINDOWS.filter(w => w.get_title() === 'Frequnecy Display')
 wait_until 10 grew transforms "${before[transforms]}" || { echo "the \"FFT\" window in front transforms nothing"; exit 1; }
 wait_until 10 grew spectrum_pictures "${before[spectrum_pictures]}" || { echo "the \"FFT\" window in front draws nothing"; exit 1; }
 echo "in front: $(counts)"
+
+# The main window, in front and drawing, then moved to another workspace
+# draws nothing; moved back, it draws again.
+MAIN="$WINDOWS.find(w => w.get_title() === 'Oscilloscope')"
+gnome_eval "$MAIN.activate(global.get_current_time())" >/dev/null
+snapshot
+wait_until 10 grew scope_frames "${before[scope_frames]}" || { echo "the scope in front draws nothing"; exit 1; }
+gnome_eval "$MAIN.change_workspace_by_index(1, true)" >/dev/null
+still_within 15 scope_frames || { echo "the scope on another workspace keeps drawing"; exit 1; }
+gnome_eval "$MAIN.change_workspace_by_index(0, true)" >/dev/null
+gnome_eval "$MAIN.activate(global.get_current_time())" >/dev/null
+wait_until 10 grew scope_frames "${before[scope_frames]}" || { echo "the scope back from another workspace draws nothing"; exit 1; }
+echo "the scope stopped on another workspace and draws again back: $(counts)"
 echo "minimised windows draw nothing on GNOME Wayland and come back live"
