@@ -51,7 +51,8 @@ unset NO_AT_BRIDGE GTK_A11Y || true
 started=$(now)
 orca --debug-file="$LOG" -u "$dir/prefs" > "$dir/orca.out" 2>&1 & orca_pid=$!
 spoken_count() { grep -c "SPEECH OUTPUT" "$LOG" 2>/dev/null || echo 0; }
-wait_until 60 grep -q "SPEECH OUTPUT: 'Screen reader on" "$LOG" \
+orca_on() { grep -q "SPEECH OUTPUT: 'Screen reader on" "$LOG" 2>/dev/null; }
+wait_until 60 orca_on \
   || { echo "Orca did not start:"; cat "$dir/orca.out"; exit 1; }
 echo "Orca speaks after $(since "$started") s"
 
@@ -117,6 +118,7 @@ for step in $(seq 1 30); do
   walk "Right (cursor)" Right "Left, [-0-9.]+ milliseconds, [-0-9.]+ millivolts"
   tail -n1 "$WALK" | grep -Eo "Left, [-0-9.]+ milliseconds, [-0-9.]+ millivolts" | tail -n1 >> "$READINGS"
   [ "$(sort -u "$READINGS" | wc -l)" -eq "$(wc -l < "$READINGS")" ] || break  # the edge: the same again
+  tail -n1 "$WALK" | grep -q "^FAIL" && break
 done
 
 # The left spectrum window: Tab round to its button, Space opens it with the
