@@ -83,9 +83,14 @@ walk() {
 seen=0
 walk "start" - "Opening PortAudio stream did not succeed"
 walk "Return (message box)" Return "^'Oscilloscope frame"
-# Another unit rewrites the size list: the new value is spoken.
-walk "Tab, Up (Volts)" "Tab Up" "Left vertical size 0.05 volts"
-walk "Down (mV)" Down "Left vertical size 50 millivolts"
+# Another unit rewrites the size list: the list says its new value and
+# unit, the unit choice the value the two make. (Orca follows the list's
+# hidden menu item while the choice changes, so the description changed then
+# is heard when the choice is reached again.)
+walk "Tab, Up (Volts)" "Tab Up" "^'Volts"
+walk "shift+Tab (size list)" shift+Tab "^'0.05.*|^'volts"
+walk "Tab (unit again)" Tab "Left vertical size 0.05 volts"
+walk "Down (mV)" Down "^'mV"
 walk "Tab x8 (left block)" "Tab Tab Tab Tab Tab Tab Tab Tab" "^'Left slope combo box"
 walk "Tab" Tab "^'Right vertical size combo box"
 walk "Tab x3" "Tab Tab Tab" "^'Right time base unit combo box"
