@@ -28,8 +28,17 @@ AudioOutputMethod "alsa"
 AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
 DefaultModule espeak-ng
 CONF
-# The debug log line by line, so that each utterance is there when spoken.
-printf 'import orca.debug\norca.debug.debugFile.reconfigure(line_buffering=True)\n' > "$dir/prefs/orca-customizations.py"
+# The debug log line by line, so that each utterance is there when spoken;
+# and no hang check: Orca kills itself when a step of its start takes more
+# than 10 s, as it can on a busy test machine.
+cat > "$dir/prefs/orca-customizations.py" <<'PY'
+import signal
+import orca.debug
+import orca.settings
+orca.debug.debugFile.reconfigure(line_buffering=True)
+orca.settings.timeoutTime = 0
+signal.alarm(0)
+PY
 LOG="$dir/orca.log"
 
 pid="" orca_pid="" bus_pid="" wm_pid=""
