@@ -28,8 +28,17 @@ AudioOutputMethod "alsa"
 AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
 DefaultModule espeak-ng
 CONF
-# The debug log line by line, so that each utterance is there when spoken.
-printf 'import orca.debug\norca.debug.debugFile.reconfigure(line_buffering=True)\n' > "$dir/prefs/orca-customizations.py"
+# The debug log line by line, so that each utterance is there when spoken;
+# and no hang check: Orca kills itself when a step of its start takes more
+# than 10 s, as it can on a busy test machine.
+cat > "$dir/prefs/orca-customizations.py" <<'PY'
+import signal
+import orca.debug
+import orca.settings
+orca.debug.debugFile.reconfigure(line_buffering=True)
+orca.settings.timeoutTime = 0
+signal.alarm(0)
+PY
 LOG="$dir/orca.log"
 
 pid="" orca_pid="" bus_pid="" wm_pid=""
@@ -51,7 +60,8 @@ unset NO_AT_BRIDGE GTK_A11Y || true
 started=$(now)
 orca --debug-file="$LOG" -u "$dir/prefs" > "$dir/orca.out" 2>&1 & orca_pid=$!
 spoken_count() { grep -c "SPEECH OUTPUT" "$LOG" 2>/dev/null || echo 0; }
-wait_until 60 grep -q "SPEECH OUTPUT: 'Screen reader on" "$LOG" \
+orca_on() { grep -q "SPEECH OUTPUT: 'Screen reader on" "$LOG" 2>/dev/null; }
+wait_until 60 orca_on \
   || { echo "Orca did not start:"; cat "$dir/orca.out"; exit 1; }
 echo "Orca speaks after $(since "$started") s"
 
@@ -82,9 +92,14 @@ walk() {
 seen=0
 walk "start" - "Opening PortAudio stream did not succeed"
 walk "Return (message box)" Return "^'Oscilloscope frame"
-# Another unit rewrites the size list: the new value is spoken.
-walk "Tab, Up (Volts)" "Tab Up" "Left vertical size 0.05 volts"
-walk "Down (mV)" Down "Left vertical size 50 millivolts"
+# Another unit rewrites the size list: the list says its new value and
+# unit, the unit choice the value the two make. (Orca follows the list's
+# hidden menu item while the choice changes, so the description changed then
+# is heard when the choice is reached again.)
+walk "Tab, Up (Volts)" "Tab Up" "^'Volts"
+walk "shift+Tab (size list)" shift+Tab "^'0.05.*|^'volts"
+walk "Tab (unit again)" Tab "Left vertical size 0.05 volts"
+walk "Down (mV)" Down "^'mV"
 walk "Tab x8 (left block)" "Tab Tab Tab Tab Tab Tab Tab Tab" "^'Left slope combo box"
 walk "Tab" Tab "^'Right vertical size combo box"
 walk "Tab x3" "Tab Tab Tab" "^'Right time base unit combo box"
@@ -117,6 +132,7 @@ for step in $(seq 1 30); do
   walk "Right (cursor)" Right "Left, [-0-9.]+ milliseconds, [-0-9.]+ millivolts"
   tail -n1 "$WALK" | grep -Eo "Left, [-0-9.]+ milliseconds, [-0-9.]+ millivolts" | tail -n1 >> "$READINGS"
   [ "$(sort -u "$READINGS" | wc -l)" -eq "$(wc -l < "$READINGS")" ] || break  # the edge: the same again
+  tail -n1 "$WALK" | grep -q "^FAIL" && break
 done
 
 # The left spectrum window: Tab round to its button, Space opens it with the
