@@ -8,8 +8,9 @@
 # neither spectrum window draws, while the "time/Freq" history keeps
 # recording; restored, the scope shows the new tone and the windows draw
 # again. Then, with the right window back in "FFT", all three minimised
-# once more: nothing records either (the capture rests), and when the main
-# window alone is restored the scope shows the tone of that moment.
+# once more: nothing records either and the capture rests (the sound server
+# has no capture stream of the program), and when the main window alone is
+# restored the scope shows the tone of that moment.
 #   unseen_test.sh APP TRACE_CHECK OUT
 set -euo pipefail
 APP="$1"; CHECK="$2"; OUT="$3"
@@ -108,6 +109,11 @@ minimise_all() {
 # way when their windows went ended (the program reports it in the file).
 idle_now() { [ "$(count scope_unseen)" = 1 ] && [ "$(count spectrum_unseen)" = 2 ]; }
 all_idle() { wait_until 20 idle_now; }
+# The program's capture streams on the sound server: one while it captures,
+# none while the capture rests.
+capture_streams() { pactl list short source-outputs 2>/dev/null | wc -l; }
+capturing() { [ "$(capture_streams)" -ge 1 ]; }
+resting() { [ "$(capture_streams)" -eq 0 ]; }
 # unchanged NAME...: each count stayed as it was at the last `snapshot`.
 declare -A before
 snapshot() { local k; for k in scope_frames transforms history_records spectrum_pictures; do before[$k]=$(count $k); done; }
@@ -128,6 +134,7 @@ sleep 2
 echo "minimised for 2 s: $(counts)"
 unchanged scope_frames transforms spectrum_pictures || { echo "a minimised window kept drawing or transforming"; exit 1; }
 grew history_records "${before[history_records]}" || { echo "the minimised \"time/Freq\" window stopped recording"; exit 1; }
+capturing || { echo "the capture rested while the \"time/Freq\" window recorded"; exit 1; }
 
 for w in "${windows[@]}"; do [ "$w" = "$main" ] || restore "$w"; done
 restored=$(now_ms)
@@ -146,6 +153,8 @@ snapshot
 sleep 2
 echo "minimised for 2 s, no history: $(counts)"
 unchanged scope_frames transforms history_records spectrum_pictures || { echo "a minimised window kept working"; exit 1; }
+wait_until 20 resting || { echo "nothing needs samples, yet the capture does not rest"; exit 1; }
+echo "the capture rests: the sound server has no capture stream of the program"
 restored=$(now_ms)
 restore "$main"
 restored_live 4 || { echo "$report"; echo "the scope restored after a rest does not show the 4000 Hz tone"; exit 1; }
