@@ -174,12 +174,12 @@ move_to "$main" 1970 0
 readouts_on_screen() {
   local x y w h
   within "$main" "$small" || return 1
-  read -r x y w h < <(wait_control "Right voltage readout, millivolts" 2) || return 1
+  read -r x y w h < <(wait_control "Right voltage, 0.00 millivolts" 2) || return 1
   [ $(((y + h) * s)) -le 768 ]
 }
 wait_until 10 readouts_on_screen || true
 settle "$main" || exit 1
-read -r _ ry _ rh < <(wait_control "Right voltage readout, millivolts" 2)
+read -r _ ry _ rh < <(wait_control "Right voltage, 0.00 millivolts" 2)
 echo "$name: main window on the small monitor $(visible "$main"); readout row ends at y $((ry + rh))"
 import -window root "$OUT/$name.main_small.png"
 readouts_on_screen || { echo "the main window or its readout row does not fit the small monitor"; exit 1; }

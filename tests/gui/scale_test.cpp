@@ -159,6 +159,9 @@ TEST(AtScale2, SpectrumBarsAreDrawnAtDevicePixels) {
     // At scaling 0.1 the 1000 Hz peak (about 3400 units) stands in logical
     // column 171, about 340 logical px high.
     guitest::SelectChoice(window->scalingChoice, 4);
+    // The picture alone: focused, it would carry the keyboard cursor's
+    // frame and line over the bars.
+    window->scalingChoice->SetFocus();
     const int height = window->view.canvasHeight * kScale;
     wxImage shot;
     // (The bars of scaling 1 before the choice reach the top edge.)
