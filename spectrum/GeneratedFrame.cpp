@@ -64,6 +64,10 @@ GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
     // The row sits at the bottom of a maximised window, at the screen's edge.
     for (wxChoice* choice : {modeChoice, scalingChoice, maxFrequencyChoice}) OpenListWhole(choice);
 
+    // The picture comes last in the Tab order, so that the window opens on
+    // its first list: focused, the picture carries the keyboard cursor's
+    // frame and line over the bars (Shift+Tab reaches it).
+    canvasPanel->MoveAfterInTabOrder(maxFrequencyChoice);
     SetSizer(mainSizer);
     Layout();
     Centre(wxBOTH);

@@ -135,10 +135,11 @@ for step in $(seq 1 30); do
   tail -n1 "$WALK" | grep -q "^FAIL" && break
 done
 
-# The left spectrum window: Tab round to its button, Space opens it with the
-# picture focused; Home goes to the tallest bar.
+# The left spectrum window: Tab round to its button, Space opens it on its
+# mode list, Shift+Tab goes to the picture; Home goes to the tallest bar.
 walk "Tab x7 (Left spectrum)" "Tab Tab Tab Tab Tab Tab Tab" "^'Left spectrum push button"
 walk "space (spectrum)" space "^'Frequnecy Display"
+walk "shift+Tab (picture)" shift+Tab "Left spectrum picture"
 walk "Home (tallest bar)" Home "Left, 10[0-9.]* hertz, bar [0-9]+ percent|Left, 99[0-9.]* hertz, bar [0-9]+ percent"
 walk "Right (spectrum)" Right "Left, [0-9.]+ hertz, bar [0-9]+ percent"
 
