@@ -47,6 +47,12 @@ cleanup() {
   # The speech server Orca started outlives it: found by its socket, in
   # this test's own folder.
   for p in $(pgrep -f "$dir/run/speech-dispatcher" || true); do kill "$p" 2>/dev/null || true; done
+  # Orca says "Screen reader off" and then, now and then, waits on its
+  # speech server forever: it gets 3 s to end by itself.
+  for p in $pid $orca_pid $wm_pid; do
+    for _ in $(seq 30); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$p" 2>/dev/null || true
+  done
   wait 2>/dev/null || true
   a11y_stop
   cp "$LOG" "$OUT/screen_reader_orca.log" 2>/dev/null || true
