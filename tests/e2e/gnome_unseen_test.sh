@@ -64,7 +64,6 @@ trace_of_khz() {
 wait_until 20 trace_of_khz 2 || { echo "${report:-}"; echo "no 2000 Hz trace"; exit 1; }
 echo "the scope shows the 2000 Hz tone"
 
-count() { awk -v k="$1" '$1 == k { print $2 }' "$COUNTS" 2>/dev/null || true; }
 counts() { echo "scope $(count scope_frames), transforms $(count transforms), history $(count history_records), spectrum pictures $(count spectrum_pictures)"; }
 grew() {  # grew NAME FROM: the count is above FROM
   local now; now=$(count "$1"); [ -n "$now" ] && [ "$now" -gt "${2:-0}" ]
@@ -84,16 +83,6 @@ WINDOWS="global.get_window_actors().map(a => a.meta_window)
   .filter(w => ['Oscilloscope', 'Frequnecy Display'].includes(w.get_title()))"
 [ "$(gnome_eval "$WINDOWS.length")" = 3 ] || { gnome_frames; echo "expected three windows"; exit 1; }
 
-# unchanged NAME...: each count stayed as it was at the last `snapshot`.
-declare -A before
-snapshot() { local k; for k in scope_frames transforms history_records spectrum_pictures; do before[$k]=$(count $k); done; }
-unchanged() {
-  local k ok=0
-  for k in "$@"; do
-    [ "$(count "$k")" = "${before[$k]}" ] || { echo "  $k went on: ${before[$k]} -> $(count "$k")"; ok=1; }
-  done
-  return $ok
-}
 # still_within SECONDS NAME...: waits until none of the counts grew for a
 # whole second; fails when SECONDS pass first.
 still_within() {
@@ -111,7 +100,7 @@ snapshot
 sleep 2
 echo "minimised for 2 s more: $(counts)"
 unchanged scope_frames transforms spectrum_pictures || { echo "a minimised window drew again"; exit 1; }
-grew history_records "${before[history_records]}" || { echo "the minimised \"time/Freq\" window stopped recording"; exit 1; }
+grew history_records "${counted[history_records]}" || { echo "the minimised \"time/Freq\" window stopped recording"; exit 1; }
 
 # Restored, the main window in front.
 gnome_eval "$WINDOWS.forEach(w => w.unminimize())" >/dev/null
@@ -128,8 +117,8 @@ still_within 15 transforms || { echo "the covered \"FFT\" window keeps transform
 echo "the covered \"FFT\" window stopped transforming: $(counts)"
 gnome_eval "$WINDOWS.filter(w => w.get_title() === 'Frequnecy Display')
   .sort((a, b) => a.get_stable_sequence() - b.get_stable_sequence())[0].activate(global.get_current_time())" >/dev/null
-wait_until 10 grew transforms "${before[transforms]}" || { echo "the \"FFT\" window in front transforms nothing"; exit 1; }
-wait_until 10 grew spectrum_pictures "${before[spectrum_pictures]}" || { echo "the \"FFT\" window in front draws nothing"; exit 1; }
+wait_until 10 grew transforms "${counted[transforms]}" || { echo "the \"FFT\" window in front transforms nothing"; exit 1; }
+wait_until 10 grew spectrum_pictures "${counted[spectrum_pictures]}" || { echo "the \"FFT\" window in front draws nothing"; exit 1; }
 echo "in front: $(counts)"
 
 # The main window, in front and drawing, then moved to another workspace
@@ -137,11 +126,11 @@ echo "in front: $(counts)"
 MAIN="$WINDOWS.find(w => w.get_title() === 'Oscilloscope')"
 gnome_eval "$MAIN.activate(global.get_current_time())" >/dev/null
 snapshot
-wait_until 10 grew scope_frames "${before[scope_frames]}" || { echo "the scope in front draws nothing"; exit 1; }
+wait_until 10 grew scope_frames "${counted[scope_frames]}" || { echo "the scope in front draws nothing"; exit 1; }
 gnome_eval "$MAIN.change_workspace_by_index(1, true)" >/dev/null
 still_within 15 scope_frames || { echo "the scope on another workspace keeps drawing"; exit 1; }
 gnome_eval "$MAIN.change_workspace_by_index(0, true)" >/dev/null
 gnome_eval "$MAIN.activate(global.get_current_time())" >/dev/null
-wait_until 10 grew scope_frames "${before[scope_frames]}" || { echo "the scope back from another workspace draws nothing"; exit 1; }
+wait_until 10 grew scope_frames "${counted[scope_frames]}" || { echo "the scope back from another workspace draws nothing"; exit 1; }
 echo "the scope stopped on another workspace and draws again back: $(counts)"
 echo "minimised windows draw nothing on GNOME Wayland and come back live"

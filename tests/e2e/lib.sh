@@ -243,3 +243,17 @@ settle() {
   wmctrl -i -r "$1" -b remove,above
   wait_until 10 eval "! above $1" || return 1
 }
+
+# The program's picture counts (OSC_PICTURE_COUNTS=$COUNTS, a "name value"
+# line each): `count NAME` reads one; `snapshot` keeps them all, and
+# `unchanged NAME...` says whether each stayed as it was at the last snapshot.
+count() { awk -v k="$1" '$1 == k { print $2 }' "$COUNTS" 2>/dev/null || true; }
+declare -A counted
+snapshot() { local k; for k in scope_frames transforms history_records spectrum_pictures; do counted[$k]=$(count $k); done; }
+unchanged() {
+  local k ok=0
+  for k in "$@"; do
+    [ "$(count "$k")" = "${counted[$k]}" ] || { echo "  $k went on: ${counted[$k]} -> $(count "$k")"; ok=1; }
+  done
+  return $ok
+}

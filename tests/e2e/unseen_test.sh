@@ -70,8 +70,6 @@ restored_live() {
   return 1
 }
 
-# A count from the file: count NAME.
-count() { awk -v k="$1" '$1 == k { print $2 }' "$COUNTS" 2>/dev/null || true; }
 counts() { echo "scope $(count scope_frames), transforms $(count transforms), history $(count history_records), spectrum pictures $(count spectrum_pictures)"; }
 grew() {  # grew NAME FROM: the count is above FROM
   local now; now=$(count "$1"); [ -n "$now" ] && [ "$now" -gt "${2:-0}" ]
@@ -114,16 +112,6 @@ all_idle() { wait_until 20 idle_now; }
 capture_streams() { pactl list short source-outputs 2>/dev/null | wc -l; }
 capturing() { [ "$(capture_streams)" -ge 1 ]; }
 resting() { [ "$(capture_streams)" -eq 0 ]; }
-# unchanged NAME...: each count stayed as it was at the last `snapshot`.
-declare -A before
-snapshot() { local k; for k in scope_frames transforms history_records spectrum_pictures; do before[$k]=$(count $k); done; }
-unchanged() {
-  local k ok=0
-  for k in "$@"; do
-    [ "$(count "$k")" = "${before[$k]}" ] || { echo "  $k went on: ${before[$k]} -> $(count "$k")"; ok=1; }
-  done
-  return $ok
-}
 
 # --- all minimised, one window recording a history --------------------------
 minimise_all
@@ -133,7 +121,7 @@ snapshot
 sleep 2
 echo "minimised for 2 s: $(counts)"
 unchanged scope_frames transforms spectrum_pictures || { echo "a minimised window kept drawing or transforming"; exit 1; }
-grew history_records "${before[history_records]}" || { echo "the minimised \"time/Freq\" window stopped recording"; exit 1; }
+grew history_records "${counted[history_records]}" || { echo "the minimised \"time/Freq\" window stopped recording"; exit 1; }
 capturing || { echo "the capture rested while the \"time/Freq\" window recorded"; exit 1; }
 
 for w in "${windows[@]}"; do [ "$w" = "$main" ] || restore "$w"; done
@@ -141,8 +129,8 @@ restored=$(now_ms)
 restore "$main"
 restored_live 3 || { echo "$report"; echo "the restored scope does not show the 3000 Hz tone"; exit 1; }
 snapshot
-wait_until 5 grew transforms "${before[transforms]}" || { echo "the restored \"FFT\" window transforms nothing"; exit 1; }
-wait_until 5 grew spectrum_pictures "${before[spectrum_pictures]}" || { echo "the restored spectrum windows draw nothing"; exit 1; }
+wait_until 5 grew transforms "${counted[transforms]}" || { echo "the restored \"FFT\" window transforms nothing"; exit 1; }
+wait_until 5 grew spectrum_pictures "${counted[spectrum_pictures]}" || { echo "the restored spectrum windows draw nothing"; exit 1; }
 
 # --- all minimised, nothing recording: the capture may rest -----------------
 choose_from "Right spectrum mode" 0
