@@ -4,10 +4,10 @@
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
 
-#include "drawing/AccessibleName.h"
-#include "drawing/ListPopup.h"
-#include "drawing/PicturePanel.h"
-#include "drawing/TextRoom.h"
+#include "window/AccessibleName.h"
+#include "window/ListPopup.h"
+#include "window/PicturePanel.h"
+#include "window/TextRoom.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -56,7 +56,7 @@ wxSpinCtrl* NewSpin(wxWindow* parent, int min, int max, int initial) {
     return spin;
 }
 
-// Tied to no control by the toolkit (drawing/AccessibleName.h).
+// Tied to no control by the toolkit (window/AccessibleName.h).
 wxStaticText* NewText(wxWindow* parent, const wxString& label) { return accessible::NewText(parent, label); }
 
 // A cursor readout, "0.00" at first, with room for `widest` (its widest

@@ -20,7 +20,7 @@
 
 #include <memory>
 
-#include "drawing/WindowPlacement.h"
+#include "window/WindowPlacement.h"
 
 class BuiltFrame : public wxFrame {
 public:
@@ -155,11 +155,11 @@ private:
     wxSize ContentMinimum();
 
     // Keeps the window on its display's work area and its minimum size at
-    // what the content needs (drawing/WindowPlacement.h); made last in the
+    // what the content needs (window/WindowPlacement.h); made last in the
     // constructor, once the layout exists.
     std::unique_ptr<WindowPlacement> placement;
 
-    // Gives every control its accessible name (drawing/AccessibleName.h).
+    // Gives every control its accessible name (window/AccessibleName.h).
     void NameControls();
 
     // Binds (connect == true) or unbinds every handler, always in the same

@@ -11,20 +11,20 @@
 #include <sstream>
 #include <utility>
 
-#include "app/AppIcon.h"
-#include "app/Native.h"
 #include "acquisition/AcquisitionController.h"
 #include "acquisition/CaptureRest.h"
 #include "acquisition/ChannelPlot.h"
 #include "acquisition/EngineReady.h"
 #include "acquisition/ScreenReadout.h"
-#include "drawing/AccessibleName.h"
+#include "app/AppIcon.h"
+#include "app/Native.h"
 #include "drawing/WindowScale.h"
-#include "drawing/WindowSight.h"
 #include "generators/ApplySavedChoice.h"
 #include "generators/SignalSourceFormLogic.h"
 #include "kelvaro/Kelvaro.h"
 #include "spectrum/SpectrumPair.h"
+#include "window/AccessibleName.h"
+#include "window/WindowSight.h"
 
 namespace {
 const char* const kStartFailureText =

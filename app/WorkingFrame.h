@@ -14,7 +14,7 @@
 #include "app/BuiltFrame.h"
 #include "lifecycle/ExitSequence.h"
 #include "drawing/PixelPainter.h"
-#include "drawing/WindowSight.h"
+#include "window/WindowSight.h"
 
 class AcquisitionController;
 class ChannelPlot;

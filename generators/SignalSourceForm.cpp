@@ -2,10 +2,10 @@
 
 #include <wx/gbsizer.h>
 
-#include "drawing/AccessibleName.h"
-#include "drawing/ListPopup.h"
-#include "drawing/WindowGeometry.h"
-#include "drawing/TextRoom.h"
+#include "window/AccessibleName.h"
+#include "window/ListPopup.h"
+#include "window/TextRoom.h"
+#include "window/WindowGeometry.h"
 
 #include <algorithm>
 

@@ -3,10 +3,10 @@
 #include <wx/gbsizer.h>
 #include <wx/sizer.h>
 
-#include "drawing/AccessibleName.h"
-#include "drawing/ListPopup.h"
-#include "drawing/PicturePanel.h"
-#include "drawing/TextRoom.h"
+#include "window/AccessibleName.h"
+#include "window/ListPopup.h"
+#include "window/PicturePanel.h"
+#include "window/TextRoom.h"
 
 GeneratedFrame::GeneratedFrame(const wxString& title, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, size, wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL,

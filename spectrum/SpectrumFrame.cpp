@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "drawing/AccessibleName.h"
-#include "drawing/WindowGeometry.h"
 #include "drawing/WindowScale.h"
+#include "window/AccessibleName.h"
+#include "window/WindowGeometry.h"
 
 SpectrumFrame::SpectrumFrame(ISingleChannelDataProvider* initialProvider)
     : GeneratedFrame(wxT("Frequnecy Display"), wxWindow::FromDIP(wxSize(713, 406), nullptr)) {

@@ -11,8 +11,8 @@
 
 #include "drawing/BarPainter.h"
 #include "drawing/PixelPainter.h"
-#include "drawing/WindowPlacement.h"
-#include "drawing/WindowSight.h"
+#include "window/WindowPlacement.h"
+#include "window/WindowSight.h"
 
 #include "contracts/DataContracts.h"
 #include "spectrum/GeneratedFrame.h"

@@ -1,7 +1,7 @@
 #include "spectrum/SpectrumPair.h"
 
-#include "drawing/WindowGeometry.h"
-#include "drawing/WindowSight.h"
+#include "window/WindowGeometry.h"
+#include "window/WindowSight.h"
 
 #include <utility>
 

@@ -21,7 +21,7 @@
 #include <gtk/gtk.h>
 #endif
 
-#include "drawing/TextRoom.h"
+#include "window/TextRoom.h"
 
 namespace guitest {
 

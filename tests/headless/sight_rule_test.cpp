@@ -1,4 +1,4 @@
-// Whether a window counts as seen (drawing/SightRule.h), stepped by hand:
+// Whether a window counts as seen (window/SightRule.h), stepped by hand:
 // each case is a series of the window's events, repaint requests, paints and
 // probe ticks at times in milliseconds; it gives what each tick answered
 // ('y': ask for a probe paint now, 'n': not) and whether the window counts as
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing/SightRule.h"
+#include "window/SightRule.h"
 
 namespace {
 

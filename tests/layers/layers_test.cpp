@@ -23,17 +23,18 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"contracts", {}},
     {"instrumentation", {}},
     {"drawing", {"contracts"}},
+    {"window", {"contracts"}},
     // The engine library shares nothing with the program but the contracts
     // (and names its thread).
     {"kelvaro", {"contracts", "instrumentation"}},
-    {"generators", {"contracts", "drawing", "kelvaro"}},
-    {"acquisition", {"contracts", "instrumentation", "drawing", "kelvaro", "generators"}},
+    {"generators", {"contracts", "drawing", "window", "kelvaro"}},
+    {"acquisition", {"contracts", "instrumentation", "drawing", "window", "kelvaro", "generators"}},
     // The spectrum reads the engine through the contracts and acquisition's
     // providers only.
-    {"spectrum", {"contracts", "instrumentation", "drawing", "generators", "acquisition"}},
+    {"spectrum", {"contracts", "instrumentation", "drawing", "window", "generators", "acquisition"}},
     // The program's lifetime knows nothing of what it stops.
     {"lifecycle", {}},
-    {"app", {"contracts", "instrumentation", "drawing", "kelvaro", "generators", "acquisition", "spectrum", "lifecycle"}},
+    {"app", {"contracts", "instrumentation", "drawing", "window", "kelvaro", "generators", "acquisition", "spectrum", "lifecycle"}},
 };
 // tests/ and bench/ stand above all of these and may include any of them.
 

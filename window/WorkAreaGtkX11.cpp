@@ -1,5 +1,5 @@
 // The work area on X11 (see WorkAreaGtk.h).
-#include "drawing/WorkAreaGtk.h"
+#include "window/WorkAreaGtk.h"
 
 #include <wx/toplevel.h>
 

@@ -1,7 +1,7 @@
 // Every port but GTK 3: the name through wxAccessible, where the toolkit is
 // built with it (Windows: what MSAA reads); elsewhere nothing beyond wx's own
 // window name.
-#include "drawing/AccessibleName.h"
+#include "window/AccessibleName.h"
 
 #if wxUSE_ACCESSIBILITY
 #include <wx/access.h>

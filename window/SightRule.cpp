@@ -1,4 +1,4 @@
-#include "drawing/SightRule.h"
+#include "window/SightRule.h"
 
 SightRule::SightRule(bool shown) : shown(shown) {}
 

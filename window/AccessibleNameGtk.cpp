@@ -1,5 +1,5 @@
 // GTK 3: the name ATK (and through it AT-SPI) reports for a control.
-#include "drawing/AccessibleName.h"
+#include "window/AccessibleName.h"
 
 #ifndef __WXGTK3__
 #error "compiled for wxGTK 3 only (drawing/CMakeLists.txt)"

@@ -1,4 +1,4 @@
-#include "drawing/WindowSight.h"
+#include "window/WindowSight.h"
 
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <utility>
 
-#include "drawing/SightRule.h"
+#include "window/SightRule.h"
 
 // Shared by the window's handlers, the probe timer and the owner's Follower.
 struct windowsight::Follower::State {

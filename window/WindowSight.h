@@ -1,7 +1,7 @@
 // Whether a top-level window can be seen: shown, not minimised (window
 // managers report a window on another workspace the same way), not wholly
 // covered where the platform says so, and still painted by the desktop when
-// asked (drawing/SightRule.h: a compositor stops asking hidden windows for
+// asked (window/SightRule.h: a compositor stops asking hidden windows for
 // frames and tells them nothing else). GUI thread only.
 #pragma once
 

@@ -1,7 +1,7 @@
 // GTK 3 (see WindowGeometry.h). Reaches the GTK widgets through wx's public
 // handles only.
-#include "drawing/WindowGeometry.h"
-#include "drawing/WorkAreaGtk.h"
+#include "window/WindowGeometry.h"
+#include "window/WorkAreaGtk.h"
 
 #ifndef __WXGTK3__
 #error "compiled for wxGTK 3 only (drawing/CMakeLists.txt)"

@@ -10,9 +10,9 @@
 // output less room for a top bar; always in the units windows are sized in
 // and never more than the output. Positions stay the output's: no client
 // learns where its windows are.
-#include "drawing/WorkAreaGtk.h"
+#include "window/WorkAreaGtk.h"
 
-#include "drawing/WindowGeometry.h"
+#include "window/WindowGeometry.h"
 
 #include <wx/toplevel.h>
 

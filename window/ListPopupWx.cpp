@@ -1,4 +1,4 @@
 // Every port but GTK 3 (see ListPopup.h): their lists already open whole.
-#include "drawing/ListPopup.h"
+#include "window/ListPopup.h"
 
 void OpenListWhole(wxChoice*) {}

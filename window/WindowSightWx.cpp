@@ -1,5 +1,5 @@
 // Other ports: wx says nothing about covered windows, so a shown window that
 // is not minimised counts as seen.
-#include "drawing/WindowSight.h"
+#include "window/WindowSight.h"
 
 void windowsight::FollowCover(wxTopLevelWindow&, std::function<void(bool)>) {}

@@ -1,9 +1,9 @@
-#include "drawing/WindowPlacement.h"
+#include "window/WindowPlacement.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "drawing/WindowGeometry.h"
+#include "window/WindowGeometry.h"
 
 WindowPlacement::WindowPlacement(wxFrame* frame, Rules rules) : frame(frame), rules(std::move(rules)) {
     // Before the window is shown the decorations count as the toolkit

@@ -1,5 +1,5 @@
 // GTK 3 (see ListPopup.h).
-#include "drawing/ListPopup.h"
+#include "window/ListPopup.h"
 
 #ifndef __WXGTK3__
 #error "compiled for wxGTK 3 only (drawing/CMakeLists.txt)"

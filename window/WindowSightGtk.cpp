@@ -1,7 +1,7 @@
 // GTK 3: a wholly covered window, from X11's visibility notifications (GDK
 // passes them on for X11 windows; a compositing window manager or Wayland
 // never reports a window as covered, so there it counts as seen).
-#include "drawing/WindowSight.h"
+#include "window/WindowSight.h"
 
 #include <wx/toplevel.h>
 

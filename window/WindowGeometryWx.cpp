@@ -1,6 +1,6 @@
 // Every port but GTK 3 (see WindowGeometry.h): wx's own figures are exact
 // there.
-#include "drawing/WindowGeometry.h"
+#include "window/WindowGeometry.h"
 
 #include <wx/display.h>
 
