@@ -22,12 +22,20 @@ struct Search {
 }  // namespace
 
 // Where GTK draws the title bar itself (client-side decorations: GTK_CSD=1,
-// GNOME, any Wayland compositor), wx's frame size leaves it out (X11) or adds
-// the shadows around it (Wayland): this measures what GTK drew. Elsewhere, and
-// before the window is on the screen, wx's frame size.
+// GNOME, most Wayland compositors), wx's frame size leaves it out (X11) or
+// adds the shadows around it (Wayland): this measures what GTK drew. Where a
+// Wayland compositor draws it (KWin), wx's size leaves it out too: the
+// compositor's figures tell it. Elsewhere, and before the window is on the
+// screen, wx's frame size.
 wxSize geometry::VisibleSize(wxTopLevelWindow* window) {
     GtkWidget* widget = window->GetHandle();
     if (widget == nullptr || !GTK_IS_WINDOW(widget)) return window->GetSize();
+#ifdef GDK_WINDOWING_WAYLAND
+    if (GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(widget))) {
+        const wxSize decorations = workarea::DecorationsOnWayland(window);
+        if (decorations != wxSize()) return window->GetSize() + decorations;
+    }
+#endif
     // GTK keeps the title bar it draws as a child of the window beside the
     // regular one, from the window's first showing on.
     Search search{gtk_bin_get_child(GTK_BIN(widget))};

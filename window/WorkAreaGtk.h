@@ -15,5 +15,8 @@ wxRect OnWayland(wxTopLevelWindow* window);
 // Whether OnWayland is the desktop's own figure (see WindowGeometry.h's
 // WorkAreaKnown).
 bool KnownOnWayland(wxTopLevelWindow* window);
+// What the compositor's own decorations (a title bar it draws, as KDE's
+// KWin does) add to the window's size; zero where GTK draws them or none.
+wxSize DecorationsOnWayland(wxTopLevelWindow* window);
 
 }  // namespace workarea

@@ -5,9 +5,9 @@
 # pixels) at SCALE with a panel where MODE says ("bottom", "left").
 #   desktop_windows_test.sh APP OUT DESKTOP SIZE SCALE MODE RUNS...
 # One desktop session for every run, which the program runs in from its
-# start to its close: "as-started"; on GNOME "left": the dock added on the
-# left; "logical": the shell switched to the logical layout mode (from the
-# physical one).
+# start to its close: "as-started"; "left": on GNOME the dock added on the
+# left, on KWin the panel moved to the left; "logical": the shell switched to
+# the logical layout mode (from the physical one).
 # Checks, driving the real program through its accessibility tree and the
 # desktop's own interfaces (org.gnome.Shell.Eval, KWin's scripts):
 #  - the main window lies within the desktop's work area;
@@ -166,7 +166,8 @@ run_program() {
 for run in "$@"; do
   case "$run" in
     as-started) run="$MODE" ;;
-    left) gnome_dock_left || exit 1; run="${MODE}_dock-left" ;;
+    left) if [ "$DESKTOP" = gnome ]; then gnome_dock_left || exit 1; run="${MODE}_dock-left"
+          else kwin_panel left || exit 1; fi ;;
     logical) gnome_logical || exit 1 ;;
     *) run="$MODE" ;;
   esac

@@ -10,6 +10,8 @@
 #       WAYLAND_DISPLAY, XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS (a
 #       session bus of its own) and unsets DISPLAY. KWIN_UNIT: KWin's pixels
 #       per pixel of a window's surface (1: KWin counts logical pixels).
+#   kwin_panel EDGE    moves the panel to EDGE ("bottom", "left") in the
+#                      running KWin (the bar restarted, KWin kept)
 #   kwin_work_area     "x y w h" of the area windows maximise to
 #   kwin_frames        one line per window: "x y w h maximised title"
 #                      (frames, KWin's title bar included)
@@ -22,7 +24,7 @@
 # refuse to run; a plain copy of it runs anywhere. KWin's log (its scripts'
 # print() lines among it) is $HOME/kwin.log.
 
-KWIN_PID=""; KWIN_BUS_PID=""; KWIN_BAR_PID=""; KWIN_UNIT=1
+KWIN_PID=""; KWIN_BUS_PID=""; KWIN_BAR_PID=""; KWIN_UNIT=1; KWIN_WIDTH=0; KWIN_HEIGHT=0
 
 kwin_start() {
   local size="$1" scale="${2:-1}" panel="${3:-bottom}" bus
@@ -39,9 +41,19 @@ kwin_start() {
     >"$HOME/kwin.log" 2>&1 & KWIN_PID=$!
   wait_until 30 test -S "$XDG_RUNTIME_DIR/osc-kwin" || { tail -n 20 "$HOME/kwin.log"; echo "KWin did not start"; return 1; }
   export WAYLAND_DISPLAY=osc-kwin
+  KWIN_WIDTH="${size%x*}"; KWIN_HEIGHT="${size#*x}"
   scripting() { qdbus org.kde.KWin /Scripting >/dev/null 2>&1; }
   wait_until 30 scripting || { tail -n 20 "$HOME/kwin.log"; echo "KWin's scripting does not answer"; return 1; }
-  cat >"$HOME/bar.py" <<'EOF'
+  kwin_panel "$panel"
+}
+
+# Puts the panel on edge $1 ("bottom" or "left") in the running KWin, in
+# place of the one there (a desktop whose user moved the panel), and waits
+# until KWin's work area leaves it room.
+kwin_panel() {
+  local edge="$1" room=44 old="$KWIN_BAR_PID" x y w h
+  [ "$edge" = left ] && room=64
+  [ -f "$HOME/bar.py" ] || cat >"$HOME/bar.py" <<'EOF'
 import sys
 import gi
 gi.require_version("Gtk", "3.0")
@@ -58,16 +70,16 @@ bar.set_size_request(size if edge == "left" else -1, size if edge == "bottom" el
 bar.show_all()
 Gtk.main()
 EOF
-  local room=44
-  [ "$panel" = left ] && room=64
-  GDK_BACKEND=wayland NO_AT_BRIDGE=1 /usr/bin/python3 "$HOME/bar.py" "$panel" "$room" >"$HOME/bar.log" 2>&1 &
+  if [ -n "$old" ]; then kill "$old" 2>/dev/null || true; wait "$old" 2>/dev/null || true; fi
+  GDK_BACKEND=wayland NO_AT_BRIDGE=1 /usr/bin/python3 "$HOME/bar.py" "$edge" "$room" >"$HOME/bar.log" 2>&1 &
   KWIN_BAR_PID=$!
   panel_placed() {
-    local x y w h
     read -r x y w h <<<"$(kwin_work_area)"
-    [ -n "$h" ] && { [ "$w" -eq $((${size%x*} - room)) ] || [ "$h" -eq $((${size#*x} - room)) ]; }
+    [ -n "$h" ] || return 1
+    if [ "$edge" = left ]; then [ "$x $y $w $h" = "$room 0 $((KWIN_WIDTH - room)) $KWIN_HEIGHT" ]
+    else [ "$x $y $w $h" = "0 0 $KWIN_WIDTH $((KWIN_HEIGHT - room))" ]; fi
   }
-  wait_until 20 panel_placed || { cat "$HOME/bar.log"; echo "the panel reserves no room: $(kwin_work_area)"; return 1; }
+  wait_until 20 panel_placed || { cat "$HOME/bar.log"; echo "the panel reserves no room on the $edge: $(kwin_work_area)"; return 1; }
 }
 
 # Runs the KWin script text $1, whose print() lines start with its tag $2,
@@ -91,13 +103,21 @@ kwin_work_area() {
 print('$tag ' + a.x + ' ' + a.y + ' ' + a.width + ' ' + a.height); print('$tag end');" "$tag"
 }
 
+# KWin's scripts do not tell whether a window is maximised; its D-Bus
+# interface's window information does (maximizeHorizontal 2, maximizeVertical
+# 1 where it is).
 kwin_frames() {
-  local tag; tag=$(kwin_tag)
+  local tag line uuid full; tag=$(kwin_tag)
   kwin_script "var cs = workspace.clientList();
-for (var i = 0; i < cs.length; i++) { var c = cs[i]; if (!c.normalWindow && !c.dialog) continue;
-  var g = c.frameGeometry; var full = c.maximizeMode === 3 ? 1 : 0;
-  print('$tag ' + g.x + ' ' + g.y + ' ' + g.width + ' ' + g.height + ' ' + full + ' ' + c.caption); }
-print('$tag end');" "$tag"
+for (var i = 0; i < cs.length; i++) { var c = cs[i]; if (!c.normalWindow && !c.dialog || c.caption === '') continue;
+  var g = c.frameGeometry;
+  print('$tag ' + g.x + ' ' + g.y + ' ' + g.width + ' ' + g.height + ' ' + c.internalId + ' ' + c.caption); }
+print('$tag end');" "$tag" | while read -r line; do
+    uuid=$(echo "$line" | cut -d' ' -f5)
+    full=$(qdbus org.kde.KWin /KWin org.kde.KWin.getWindowInfo "$uuid" 2>/dev/null |
+      awk '/^maximize(Horizontal|Vertical):/ { m += $2 } END { print m == 3 ? 1 : 0 }')
+    echo "$(echo "$line" | cut -d' ' -f1-4) $full $(echo "$line" | cut -d' ' -f6-)"
+  done
 }
 
 kwin_frame() {
@@ -108,17 +128,15 @@ kwin_frame() {
   return 1
 }
 
-# Does $2 (a script statement on the window `c`) to the window titled $1.
+# Does $2 (a script statement on the window `c`) to the window titled $1;
+# prints what the statement prints with print(TAG + ...).
 kwin_on() {
   local tag; tag=$(kwin_tag)
-  kwin_script "var cs = workspace.clientList();
+  kwin_script "var TAG = '$tag ', cs = workspace.clientList();
 for (var i = 0; i < cs.length; i++) { var c = cs[i]; if (c.caption === '$1') { $2 } }
 print('$tag end');" "$tag"
 }
-kwin_buffer() {
-  local tag; tag=$(kwin_tag)
-  kwin_on "$1" "var g = c.clientGeometry; print('$tag ' + g.x + ' ' + g.y);" | head -n1
-}
+kwin_buffer() { kwin_on "$1" "var g = c.bufferGeometry; print(TAG + g.x + ' ' + g.y);" | head -n1; }
 kwin_close() { kwin_on "$1" "c.closeWindow();" >/dev/null; }
 kwin_maximise() { kwin_on "$1" "c.setMaximize(true, true);" >/dev/null; }
 kwin_unmaximise() { kwin_on "$1" "c.setMaximize(false, false);" >/dev/null; }
