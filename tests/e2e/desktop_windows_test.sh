@@ -118,9 +118,10 @@ run_program() {
     shot_w=$(identify -format %w "$shot")
     f=$(( shot_w / screen_w ))
     s=$(( $(unit) * f))
-    convert "$shot" -crop "$((200 * s))x$((ph * s))+$(((bx + px * $(unit)) * f))+$(((by + py * $(unit)) * f))" \
+    # Columns 169 to 172 of the panel, one device pixel of each counted.
+    convert "$shot" -crop "$((4 * s))x$((ph * s))+$(((bx + px * $(unit)) * f + 169 * s))+$(((by + py * $(unit)) * f))" \
       +repage txt:- |
-      awk -F'[,: ]+' -v s="$s" '/#00FF00/ && $1 % s == 0 { n[$1 / s]++ }
+      awk -F'[,: ]+' -v s="$s" '/#00FF00/ && $1 % s == 0 { n[169 + $1 / s]++ }
         END { printf "%d %d %d %d %d", n[171], n[170], n[172], n[169], s }'
   }
   got=()

@@ -42,7 +42,7 @@ kwin_start() {
   wait_until 30 test -S "$XDG_RUNTIME_DIR/osc-kwin" || { tail -n 20 "$HOME/kwin.log"; echo "KWin did not start"; return 1; }
   export WAYLAND_DISPLAY=osc-kwin
   KWIN_WIDTH="${size%x*}"; KWIN_HEIGHT="${size#*x}"
-  scripting() { qdbus org.kde.KWin /Scripting >/dev/null 2>&1; }
+  scripting() { kwin_call /Scripting org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1; }
   wait_until 30 scripting || { tail -n 20 "$HOME/kwin.log"; echo "KWin's scripting does not answer"; return 1; }
   kwin_panel "$panel"
 }
@@ -82,59 +82,57 @@ EOF
   wait_until 20 panel_placed || { cat "$HOME/bar.log"; echo "the panel reserves no room on the $edge: $(kwin_work_area)"; return 1; }
 }
 
-# Runs the KWin script text $1, whose print() lines start with its tag $2,
-# and prints those lines without the tag.
+# Runs the KWin script text $1, which prints its findings as
+# print(TAG + ...) and calls end() when it has printed all (perhaps from a
+# callback), and prints those findings. dbus-send, not qdbus: a query runs
+# many times per test, and a Qt program's start costs more.
 kwin_script() {
-  local file="$HOME/$2.js" name="$2" id
-  printf '%s\n' "$1" >"$file"
-  id=$(qdbus org.kde.KWin /Scripting org.kde.kwin.Scripting.loadScript "$file" "$name") || return 1
-  qdbus org.kde.KWin "/$id" org.kde.kwin.Script.run >/dev/null || return 1
-  done_printing() { grep -q "$2 end" "$HOME/kwin.log"; }
-  wait_until 5 done_printing "$name" "$2" || true
-  qdbus org.kde.KWin /Scripting org.kde.kwin.Scripting.unloadScript "$name" >/dev/null || true
-  grep -o "$2 .*" "$HOME/kwin.log" | grep -v "^$2 end" | sed "s/^$2 //" || true
+  local tag file id
+  tag="osc${BASHPID}x$RANDOM$RANDOM"
+  file="$HOME/$tag.js"
+  printf "var TAG = '%s '; function end() { print(TAG + 'end'); }\n%s\n" "$tag" "$1" >"$file"
+  id=$(kwin_call /Scripting org.kde.kwin.Scripting.loadScript "string:$file" "string:$tag") || return 1
+  kwin_call "/${id##* }" org.kde.kwin.Script.run >/dev/null || return 1
+  done_printing() { grep -q "$1 end" "$HOME/kwin.log"; }
+  wait_until 5 done_printing "$tag" || true
+  kwin_call /Scripting org.kde.kwin.Scripting.unloadScript "string:$tag" >/dev/null || true
+  awk -v t="$tag " 'i = index($0, t) { s = substr($0, i + length(t)); if (s != "end") print s }' "$HOME/kwin.log"
 }
-# A script's tag: unique per query (queries run in subshells too).
-kwin_tag() { echo "osc${BASHPID}x$RANDOM$RANDOM"; }
+kwin_call() {
+  dbus-send --session --print-reply=literal --dest=org.kde.KWin "$@"
+}
 
 kwin_work_area() {
-  local tag; tag=$(kwin_tag)
   kwin_script "var a = workspace.clientArea(KWin.MaximizeArea, workspace.activeScreen, workspace.currentDesktop);
-print('$tag ' + a.x + ' ' + a.y + ' ' + a.width + ' ' + a.height); print('$tag end');" "$tag"
+print(TAG + a.x + ' ' + a.y + ' ' + a.width + ' ' + a.height); end();"
 }
 
-# KWin's scripts do not tell whether a window is maximised; its D-Bus
-# interface's window information does (maximizeHorizontal 2, maximizeVertical
-# 1 where it is).
-kwin_frames() {
-  local tag line uuid full; tag=$(kwin_tag)
-  kwin_script "var cs = workspace.clientList();
-for (var i = 0; i < cs.length; i++) { var c = cs[i]; if (!c.normalWindow && !c.dialog || c.caption === '') continue;
-  var g = c.frameGeometry;
-  print('$tag ' + g.x + ' ' + g.y + ' ' + g.width + ' ' + g.height + ' ' + c.internalId + ' ' + c.caption); }
-print('$tag end');" "$tag" | while read -r line; do
-    uuid=$(echo "$line" | cut -d' ' -f5)
-    full=$(qdbus org.kde.KWin /KWin org.kde.KWin.getWindowInfo "$uuid" 2>/dev/null |
-      awk '/^maximize(Horizontal|Vertical):/ { m += $2 } END { print m == 3 ? 1 : 0 }')
-    echo "$(echo "$line" | cut -d' ' -f1-4) $full $(echo "$line" | cut -d' ' -f6-)"
-  done
+# Prints "x y w h maximised title" for each window whose title the script
+# expression $1 accepts (`caption`). KWin's scripts do not tell whether a
+# window is maximised; the window information of its D-Bus interface does
+# (maximizeHorizontal 2, maximizeVertical 1 where it is), which the script
+# asks for itself.
+kwin_windows() {
+  kwin_script "var cs = workspace.clientList().filter(function (c) {
+  var caption = c.caption; return (c.normalWindow || c.dialog) && caption !== '' && ($1); });
+var left = cs.length; if (left === 0) end();
+cs.forEach(function (c) {
+  callDBus('org.kde.KWin', '/KWin', 'org.kde.KWin', 'getWindowInfo', c.internalId.toString(), function (info) {
+    var g = c.frameGeometry, full = info.maximizeHorizontal + info.maximizeVertical === 3 ? 1 : 0;
+    print(TAG + g.x + ' ' + g.y + ' ' + g.width + ' ' + g.height + ' ' + full + ' ' + c.caption);
+    if (--left === 0) end(); }); });"
 }
-
+kwin_frames() { kwin_windows true; }
 kwin_frame() {
   local line
-  while read -r line; do
-    [ "$(echo "$line" | cut -d' ' -f6-)" = "$1" ] && { echo "$line" | cut -d' ' -f1-5; return 0; }
-  done <<<"$(kwin_frames)"
-  return 1
+  line=$(kwin_windows "caption === '$1'" | head -n1)
+  [ -n "$line" ] && echo "${line% "$1"}"
 }
 
 # Does $2 (a script statement on the window `c`) to the window titled $1;
 # prints what the statement prints with print(TAG + ...).
 kwin_on() {
-  local tag; tag=$(kwin_tag)
-  kwin_script "var TAG = '$tag ', cs = workspace.clientList();
-for (var i = 0; i < cs.length; i++) { var c = cs[i]; if (c.caption === '$1') { $2 } }
-print('$tag end');" "$tag"
+  kwin_script "workspace.clientList().forEach(function (c) { if (c.caption === '$1') { $2 } }); end();"
 }
 kwin_buffer() { kwin_on "$1" "var g = c.bufferGeometry; print(TAG + g.x + ' ' + g.y);" | head -n1; }
 kwin_close() { kwin_on "$1" "c.closeWindow();" >/dev/null; }
@@ -145,9 +143,11 @@ kwin_screenshot() {
   /usr/bin/python3 - "$1" <<'EOF'
 import os
 import sys
-from gi.repository import Gio, GLib
-bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 import threading
+import gi
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 read_end, write_end = os.pipe()
 fds = Gio.UnixFDList.new()
 fds.append(write_end)
@@ -165,20 +165,16 @@ del fds
 reader.join(10)
 data = chunks[0] if chunks else b""
 w, h, stride = info["width"], info["height"], info["stride"]
+if stride != w * 4:
+    data = b"".join(data[y * stride:y * stride + w * 4] for y in range(h))
 # QImage's 32-bit formats: blue, green, red, alpha in memory.
-rows = []
-for y in range(h):
-    row = data[y * stride:y * stride + w * 4]
-    rgb = bytearray(w * 3)
-    rgb[0::3] = row[2::4]
-    rgb[1::3] = row[1::4]
-    rgb[2::3] = row[0::4]
-    rows.append(bytes(rgb))
-with open(sys.argv[1] + ".ppm", "wb") as out:
-    out.write(b"P6 %d %d 255\n" % (w, h))
-    out.write(b"".join(rows))
+rgb = bytearray(w * h * 3)
+rgb[0::3] = data[2::4]
+rgb[1::3] = data[1::4]
+rgb[2::3] = data[0::4]
+GdkPixbuf.Pixbuf.new_from_bytes(GLib.Bytes.new(bytes(rgb)), GdkPixbuf.Colorspace.RGB, False, 8, w, h, w * 3) \
+    .savev(sys.argv[1], "png", ["compression"], ["1"])
 EOF
-  convert "$1.ppm" "$1" && rm -f "$1.ppm"
 }
 
 kwin_stop() {
