@@ -60,28 +60,31 @@ run_program() {
 
   # within_work_area TITLE [MAXIMISED]: the window's frame lies within the
   # work area (and its maximised state is MAXIMISED, 0 or 1), all of one look.
+  # Each check leaves the frame it looked at in `seen` (one query each: a
+  # query of KWin's takes a few tenths of a second).
+  seen=""
   within_work_area() {
     local x y w h m
-    read -r x y w h m <<<"$(desk_frame "$1")" || return 1
+    seen=$(desk_frame "$1") || return 1
+    read -r x y w h m <<<"$seen"
     [ -n "$m" ] && [ "$x" -ge "$ax" ] && [ "$y" -ge "$ay" ] && [ $((x + w)) -le $((ax + aw)) ] \
       && [ $((y + h)) -le $((ay + ah)) ] && [ -z "${2:-}" -o "$m" = "${2:-}" ]
   }
-  is_work_area() { [ "$(desk_frame "$1" | cut -d' ' -f1-4)" = "$ax $ay $aw $ah" ]; }
   press() { /usr/bin/python3 "$CONTROLS" "$pid" "$1" --press || { echo "could not press '$1'"; exit 1; }; }
   choose() { /usr/bin/python3 "$CONTROLS" "$pid" "$1" --select "$2" || { echo "'$1' did not take item $2"; exit 1; }; }
 
   # --- The main window.
-  wait_until 10 within_work_area "Oscilloscope" || true
-  echo "$name: main window $(desk_frame "Oscilloscope")"
-  within_work_area "Oscilloscope" || { echo "the main window leaves the work area"; exit 1; }
+  ok=0; wait_until 10 within_work_area "Oscilloscope" || ok=1
+  echo "$name: main window $seen"
+  [ "$ok" = 0 ] || { echo "the main window leaves the work area"; exit 1; }
 
   # --- The dialog.
   /usr/bin/python3 "$CONTROLS" "$pid" "Signal Source" --activate || { echo "no menu item 'Signal Source'"; exit 1; }
   wait_until 20 has_frame "Signal Source" || { desk_frames; desk_screenshot "$OUT/$name.nodialog.png" || true; echo "dialog did not open"; exit 1; }
-  wait_until 10 within_work_area "Signal Source" || true
-  echo "$name: dialog $(desk_frame "Signal Source")"
+  ok=0; wait_until 10 within_work_area "Signal Source" || ok=1
+  echo "$name: dialog $seen"
   desk_screenshot "$OUT/$name.dialog.png" || true
-  within_work_area "Signal Source" || { echo "the dialog leaves the work area"; exit 1; }
+  [ "$ok" = 0 ] || { echo "the dialog leaves the work area"; exit 1; }
   press "Custom"
   choose "Signal Type" 0   # "Sinusoidal"
   choose "Frequency" 3     # "1000"
@@ -94,10 +97,10 @@ run_program() {
   spectrum="Frequnecy Display"
   press "Left spectrum"
   wait_until 20 has_frame "$spectrum" || { echo "spectrum window did not open"; exit 1; }
-  maximised_on_area() { is_work_area "$spectrum" && [ "$(desk_frame "$spectrum" | cut -d' ' -f5)" = 1 ]; }
-  wait_until 10 maximised_on_area || true
-  echo "$name: spectrum window $(desk_frame "$spectrum")"
-  maximised_on_area || { desk_screenshot "$OUT/$name.maximised.png" || true
+  maximised_on_area() { seen=$(desk_frame "$spectrum") && [ "$seen" = "$ax $ay $aw $ah 1" ]; }
+  ok=0; wait_until 10 maximised_on_area || ok=1
+  echo "$name: spectrum window $seen"
+  [ "$ok" = 0 ] || { desk_screenshot "$OUT/$name.maximised.png" || true
     echo "the spectrum window is not maximised on exactly the work area"; exit 1; }
 
   # |X[k]| of a 50 mV sine at 1000 Hz over 16384 samples at 96 kHz, which lies
@@ -146,14 +149,15 @@ run_program() {
 
   desk_unmaximise "$spectrum"
   restored() { within_work_area "$spectrum" 0; }
-  wait_until 10 restored || true
-  echo "$name: restored spectrum window $(desk_frame "$spectrum")"
-  restored || { desk_screenshot "$OUT/$name.restored.png" || true
+  ok=0; wait_until 10 restored || ok=1
+  echo "$name: restored spectrum window $seen"
+  [ "$ok" = 0 ] || { desk_screenshot "$OUT/$name.restored.png" || true
     echo "the restored spectrum window leaves the work area"; exit 1; }
   check_bars restored
   # Still so after the screenshots of the bars: no late growth.
-  echo "$name: restored spectrum window, later $(desk_frame "$spectrum")"
-  restored || { echo "the restored spectrum window grew out of the work area"; exit 1; }
+  ok=0; restored || ok=1
+  echo "$name: restored spectrum window, later $seen"
+  [ "$ok" = 0 ] || { echo "the restored spectrum window grew out of the work area"; exit 1; }
 
   # --- The compositor's close request ends the program.
   desk_close "Oscilloscope"
