@@ -17,8 +17,11 @@
 // (xdg-decoration, server side) by the work area less its decorations, and a
 // bare one by the work area itself. The difference between the two is the
 // decorations, which count in a window's size as the user sees it and in the
-// work area learnt from a grant (measured, never assumed: a compositor that
-// leaves some of it out of its bounds shows it in a window's frame).
+// work area learnt from a grant. Asked of two probes rather than taken from
+// a grant and the bounds: both come before any window is shown, so the main
+// window, which is seldom maximised, fits from its first showing; and a
+// compositor that will not decorate the probe (xdg-decoration's answer is
+// client side) gets none counted.
 #include "window/WorkAreaGtk.h"
 
 #include "window/WindowGeometry.h"
