@@ -24,6 +24,7 @@
 #include "contracts/BlockPtr.h"
 #include "kelvaro/AlsaProbe.h"
 #include "kelvaro/BlockFactory.h"
+#include "kelvaro/CaptureLog.h"
 #include "kelvaro/CaptureFeed.h"
 #include "kelvaro/History.h"
 #include "kelvaro/Kelvaro.h"
@@ -75,6 +76,7 @@ uint64_t streamsOpened = 0;
 int OnFrames(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags,
              void*) {
     history.Append(static_cast<const float*>(input), frames);
+    kelvaro::capturelog::Record(frames);
     return paContinue;
 }
 
@@ -197,6 +199,10 @@ bool OpenStreamLocked() {
         paNoError)
         return false;
     stream = opened;
+    if (kelvaro::capturelog::Enabled()) {
+        const PaStreamInfo* info = Pa_GetStreamInfo(stream);
+        kelvaro::capturelog::StreamOpened(info != nullptr ? info->inputLatency : 0.0);
+    }
     Pa_SetStreamFinishedCallback(stream, OnStreamFinished);
     // Set before the stream starts so that a failing start, which reports
     // through OnStreamFinished, is not overwritten afterwards.
@@ -303,6 +309,7 @@ void Shutdown() {
         supervisor.Stop();
         std::lock_guard<std::mutex> lock(lifecycleMutex);
         CloseLocked();
+        kelvaro::capturelog::Stop();
     } catch (...) {}
 }
 
