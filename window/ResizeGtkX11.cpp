@@ -15,7 +15,9 @@
 // So the program's own requests here name only the dimension they change,
 // and after each restore a configure event that brings the window back to a
 // width it had earlier in the restore, after another width came, is taken
-// for that request of GTK's: the other width is asked for again.
+// for that request of GTK's: the other width is asked for again. (A user
+// who resizes the window back to that very width within the restore's few
+// events would see it undone; no resize by hand is that quick.)
 #include "window/ResizeGtk.h"
 
 #include <gdk/gdkx.h>
@@ -24,8 +26,8 @@
 
 namespace {
 
-// Asks the window manager (through the X server) for `mask`'s dimensions of
-// `values`, given in GDK's units.
+// Asks the window manager (through the X server) for the dimensions named in
+// `mask` (CWWidth, CWHeight) of `width` and `height`, in GDK's units.
 void Configure(GtkWindow* window, unsigned mask, int width, int height) {
     GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window));
     if (gdkWindow == nullptr || !GDK_IS_X11_WINDOW(gdkWindow)) return;

@@ -200,8 +200,9 @@ is_area "$right" "$small" || { echo "the spectrum window does not take exactly t
 # --- The main window across both monitors, dragged there by its title bar
 # as a user does (metacity keeps a window that a program or a pager places
 # on one monitor), then made 40 px wider: it stays where it was put, and
-# fits the work area of the monitor holding most of it. Made 80 px shorter
-# first, so that it fits either monitor below the top; then 450 px left and
+# fits the work area of the monitor holding most of it. Made shorter first
+# (by 80 px, or down to its minimum), so that it fits either monitor below
+# the top; then 450 px left and
 # 40 px down: mostly on the small monitor; then 200 px further left and
 # 40 px down: mostly on the big one. (The pointer keeps off the top bar: a
 # drag that reaches the top of the work area maximises the window.)
@@ -209,13 +210,13 @@ drag_by() {  # drag_by WINDOW DX DY: presses on the title bar, moves in steps, l
   local x y i gx gy
   read -r x y _ _ <<<"$(visible "$1")"
   gx=$((x + 300)); gy=$((y + 10))
-  xdotool mousemove --sync "$gx" "$gy" mousedown 1
+  xdotool mousemove "$gx" "$gy" mousedown 1  # (--sync would wait for a move where the pointer already is)
   for i in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove --sync $((gx + $2 * i / 10)) $((gy + $3 * i / 10)); done
   xdotool mouseup 1
 }
-shorter=$(($(visible "$main" | cut -d" " -f4) - 80))
+tall=$(visible "$main" | cut -d" " -f4)
 wmctrl -i -r "$main" -e "0,-1,-1,-1,$(xwininfo -id "$main" | awk '/Height:/ {print $2 - 80}')"
-wait_until 10 eval '[ "$(visible "$main" | cut -d" " -f4)" = "$shorter" ]' || true
+wait_until 10 eval '[ "$(visible "$main" | cut -d" " -f4)" -lt "$tall" ]' || true  # its minimum may stop it sooner
 settle "$main" || exit 1
 for straddle in "-450 40 $small" "-200 40 $big"; do
   read -r dx dy area <<<"$straddle"
