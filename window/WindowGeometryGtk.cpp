@@ -118,20 +118,17 @@ void geometry::SetClientSize(wxTopLevelWindow* window, const wxSize& client) {
 void geometry::SetClientHeight(wxTopLevelWindow* window, int height) {
     GtkWidget* widget = window->GetHandle();
     GdkWindow* gdkWindow = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
-    if (gdkWindow == nullptr || !window->IsShown()) {
+    bool x11 = gdkWindow != nullptr && window->IsShown();
+#ifdef GDK_WINDOWING_WAYLAND
+    if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) x11 = false;
+#endif
+    if (!x11) {
         SetClientSize(window, wxSize(window->GetClientSize().x, height));
         return;
     }
     // The GdkWindow holds the client area, the menu bar and what GTK draws
     // around them (its title bar and shadows): all but the client area stay.
-    const int outer = gdk_window_get_height(gdkWindow) + height - window->GetClientSize().y;
-#ifdef GDK_WINDOWING_WAYLAND
-    if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) {
-        resize::HeightOnWayland(GTK_WINDOW(widget), outer);
-        return;
-    }
-#endif
-    resize::HeightOnX11(GTK_WINDOW(widget), outer);
+    resize::HeightOnX11(GTK_WINDOW(widget), gdk_window_get_height(gdkWindow) + height - window->GetClientSize().y);
 }
 
 void geometry::KeepGivenWidthAfterRestore(wxTopLevelWindow* window) {
