@@ -37,6 +37,18 @@ bool HoldClientMinimum(wxFrame* frame, const wxSize& content);
 // is shown, cannot make it larger.
 void SetClientSize(wxTopLevelWindow* window, const wxSize& client);
 
+// Makes the shown window's client area `height` high (wx's units) and leaves
+// its width as the window manager last made it: where the platform allows
+// (X11) the request names the height alone, so that it cannot undo a width
+// the program has not heard of yet (a resize by the user on its way).
+void SetClientHeight(wxTopLevelWindow* window, int height);
+
+// Keeps, after each restore from maximised, the width the user or the window
+// manager gives the window against a request of the toolkit's own that
+// still carries the width from before (GTK with its own title bar on X11).
+// Once per window, before it is shown.
+void KeepGivenWidthAfterRestore(wxTopLevelWindow* window);
+
 // Whether the size the toolkit last reported for the window is still the
 // windowing system's: false while a resize by anyone (the user, the window
 // manager) is on its way to the program (on X11, asked of the server).

@@ -1,6 +1,7 @@
 // GTK 3 (see WindowGeometry.h). Reaches the GTK widgets through wx's public
 // handles only.
 #include "window/WindowGeometry.h"
+#include "window/ResizeGtk.h"
 #include "window/WorkAreaGtk.h"
 
 #ifndef __WXGTK3__
@@ -120,6 +121,31 @@ void geometry::SetClientSize(wxTopLevelWindow* window, const wxSize& client) {
     // small as it gets, the window then grows to its content's request.
     gtk_widget_set_size_request(box, client.x, client.y + menuHeight);
     window->SetSize(wxSize(1, 1));
+}
+
+void geometry::SetClientHeight(wxTopLevelWindow* window, int height) {
+    GtkWidget* widget = window->GetHandle();
+    GdkWindow* gdkWindow = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+    bool x11 = gdkWindow != nullptr && window->IsShown();
+#ifdef GDK_WINDOWING_WAYLAND
+    if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) x11 = false;
+#endif
+    if (!x11) {
+        SetClientSize(window, wxSize(window->GetClientSize().x, height));
+        return;
+    }
+    // The GdkWindow holds the client area, the menu bar and what GTK draws
+    // around them (its title bar and shadows): all but the client area stay.
+    resize::HeightOnX11(GTK_WINDOW(widget), gdk_window_get_height(gdkWindow) + height - window->GetClientSize().y);
+}
+
+void geometry::KeepGivenWidthAfterRestore(wxTopLevelWindow* window) {
+    GtkWidget* widget = window->GetHandle();
+    if (widget == nullptr || !GTK_IS_WINDOW(widget)) return;
+#ifdef GDK_WINDOWING_WAYLAND
+    if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) return;
+#endif
+    resize::KeepGivenWidthOnX11(GTK_WINDOW(widget));
 }
 
 bool geometry::SizeIsCurrent(wxTopLevelWindow* window) {

@@ -14,6 +14,12 @@ bool geometry::HoldClientMinimum(wxFrame*, const wxSize&) { return false; }
 
 void geometry::SetClientSize(wxTopLevelWindow* window, const wxSize& client) { window->SetClientSize(client); }
 
+void geometry::SetClientHeight(wxTopLevelWindow* window, int height) {
+    window->SetClientSize(wxSize(window->GetClientSize().x, height));
+}
+
+void geometry::KeepGivenWidthAfterRestore(wxTopLevelWindow*) {}
+
 bool geometry::SizeIsCurrent(wxTopLevelWindow*) { return true; }
 
 void geometry::CentreOnParent(wxTopLevelWindow* window) { window->CentreOnParent(wxBOTH); }

@@ -11,6 +11,7 @@ WindowPlacement::WindowPlacement(wxFrame* frame, Rules rules) : frame(frame), ru
     // events after showing correct the guess.
     FitToWorkArea(false);
     HoldContentMinimum();
+    geometry::KeepGivenWidthAfterRestore(frame);
     frame->Bind(wxEVT_SIZE, &WindowPlacement::OnSize, this);
     frame->Bind(wxEVT_SHOW, &WindowPlacement::OnShow, this);
     frame->Bind(wxEVT_MOVE, &WindowPlacement::OnMove, this);
@@ -99,11 +100,12 @@ void WindowPlacement::RestoreHeight() {
     --restoreEvents;
     // Put back only while no other resize (the user's, which may already be
     // with the window manager when the toolkit reports the restore) is on
-    // its way.
+    // its way, and the height alone: a resize that reaches the window
+    // manager after this check keeps its width.
     if (!geometry::SizeIsCurrent(frame)) return;
     frame->CallAfter([this, client, before] {
         if (frame->IsMaximized() || frame->IsIconized() || frame->IsFullScreen()) return;
-        if (frame->GetClientSize() == client && geometry::SizeIsCurrent(frame)) geometry::SetClientSize(frame, before);
+        if (frame->GetClientSize() == client && geometry::SizeIsCurrent(frame)) geometry::SetClientHeight(frame, before.y);
     });
 }
 

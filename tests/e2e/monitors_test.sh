@@ -19,6 +19,9 @@
 #    monitor;
 #  - "Right spectrum" opens its window maximised on exactly the small
 #    monitor's work area;
+#  - the main window moved across both monitors and then resized stays
+#    where it was put and fits the work area of the monitor holding most of
+#    it (no jump to either monitor);
 #  - the window manager's close request ends the program with status 0.
 set -euo pipefail
 APP="$1"; WM_CLOSE="$2"; TOP_BAR="$3"; MODE="$4"; OUT="$5"
@@ -193,5 +196,50 @@ right=$(wait_until 10 new_window "Frequnecy Display" "$left") \
 wait_until 10 is_area "$right" "$small" || true
 echo "$name: right spectrum window, maximised $(visible "$right")"
 is_area "$right" "$small" || { echo "the spectrum window does not take exactly the small monitor's work area"; exit 1; }
+
+# --- The main window across both monitors, dragged there by its title bar
+# as a user does (metacity keeps a window that a program or a pager places
+# on one monitor), then made 40 px wider: it stays where it was put, and
+# fits the work area of the monitor holding most of it. Made shorter first
+# (by 80 px, or down to its minimum), so that it fits either monitor below
+# the top; then 450 px left and
+# 40 px down: mostly on the small monitor; then 200 px further left and
+# 40 px down: mostly on the big one. (The pointer keeps off the top bar: a
+# drag that reaches the top of the work area maximises the window.)
+drag_by() {  # drag_by WINDOW DX DY: presses on the title bar, moves in steps, lets go
+  local x y i gx gy
+  read -r x y _ _ <<<"$(visible "$1")"
+  gx=$((x + 300)); gy=$((y + 10))
+  xdotool mousemove "$gx" "$gy" mousedown 1  # (--sync would wait for a move where the pointer already is)
+  for i in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove --sync $((gx + $2 * i / 10)) $((gy + $3 * i / 10)); done
+  xdotool mouseup 1
+}
+tall=$(visible "$main" | cut -d" " -f4)
+wmctrl -i -r "$main" -e "0,-1,-1,-1,$(xwininfo -id "$main" | awk '/Height:/ {print $2 - 80}')"
+wait_until 10 eval '[ "$(visible "$main" | cut -d" " -f4)" -lt "$tall" ]' || true  # its minimum may stop it sooner
+settle "$main" || exit 1
+for straddle in "-450 40 $small" "-200 40 $big"; do
+  read -r dx dy area <<<"$straddle"
+  read -r ox oy _ _ <<<"$(visible "$main")"
+  xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+  drag_by "$main" "$dx" "$dy"
+  put_at() { local x y; read -r x y _ <<<"$(visible "$main")"; [ "$x" = $((ox + dx)) ] && [ "$y" = $((oy + dy)) ]; }
+  wait_until 10 put_at || true
+  settle "$main" || exit 1
+  put=$(visible "$main")
+  read -r px py pw ph <<<"$put"
+  wmctrl -i -r "$main" -e "0,-1,-1,$(xwininfo -id "$main" | awk '/Width:/ {print $2 + 40}'),-1"
+  resized() { local w; read -r _ _ w _ <<<"$(visible "$main")"; [ "$w" = $((pw + 40)) ]; }
+  wait_until 10 resized || true
+  settle "$main" || exit 1
+  read -r nx ny nw nh <<<"$(visible "$main")"
+  echo "$name: main window dragged by $dx, $dy across the monitors to $put, made 40 px wider: $nx $ny $nw $nh"
+  import -window root "$OUT/$name.main_across_$dx.png"
+  [ "$px $py" = "$((ox + dx)) $((oy + dy))" ] || { echo "the dragged main window is not where it was put"; exit 1; }
+  [ "$nx $ny" = "$px $py" ] && [ "$nw" = $((pw + 40)) ] || { echo "the resized main window jumped or kept its size"; exit 1; }
+  read -r _ ay _ ah <<<"$area"
+  [ "$ny" -ge "$ay" ] && [ $((ny + nh)) -le $((ay + ah)) ] \
+    || { echo "the main window across the monitors does not fit the work area of the one holding most of it"; exit 1; }
+done
 
 close_expecting_exit_0 || exit 1

@@ -10,7 +10,10 @@
 # again. Then, with the right window back in "FFT", all three minimised
 # once more: nothing records either and the capture rests (the sound server
 # has no capture stream of the program), and when the main window alone is
-# restored the scope shows the tone of that moment.
+# restored the scope shows the tone of that moment. Last, under a window
+# manager that does not composite, the main window and an "FFT" window
+# wholly covered by an ordinary window draw and transform nothing and the
+# capture rests; uncovered, the scope shows the tone of that moment.
 #   unseen_test.sh APP TRACE_CHECK OUT
 set -euo pipefail
 APP="$1"; CHECK="$2"; OUT="$3"
@@ -23,9 +26,9 @@ done
 WORK="$(mktemp -d)"
 pulse_setup "$WORK"
 unset NO_AT_BRIDGE GTK_A11Y GTK_CSD || true
-pid=""; wm_pid=""; bus_pid=""
+pid=""; wm_pid=""; bus_pid=""; cover_pid=""
 cleanup() {
-  for p in $pid $wm_pid $bus_pid; do kill "$p" 2>/dev/null || true; done
+  for p in $pid $cover_pid $wm_pid $bus_pid; do kill "$p" 2>/dev/null || true; done
   pulse_cleanup
   wait 2>/dev/null || true
 }
@@ -61,8 +64,9 @@ restored_live() {
   while [ "$(now_ms)" -lt "$end" ]; do
     taken=$(( $(now_ms) - restored ))
     if trace_of_khz "$1"; then
-      echo "the scope shows the $1 kHz tone in the screenshot begun ${taken} ms after the restore request" \
-        "(${last_miss:+the one begun at $last_miss ms did not}${last_miss:-the first one})"
+      local before="the first one"
+      [ -z "$last_miss" ] || before="the one begun at $last_miss ms did not"
+      echo "the scope shows the $1 kHz tone in the screenshot begun ${taken} ms after the restore request ($before)"
       return 0
     fi
     last_miss=$taken
@@ -148,3 +152,42 @@ restore "$main"
 restored_live 4 || { echo "$report"; echo "the scope restored after a rest does not show the 4000 Hz tone"; exit 1; }
 echo "after the rest: $(counts)"
 echo "minimised windows draw nothing and come back live"
+
+# --- wholly covered by another window, without compositing ------------------
+# A compositing window manager draws every window from a copy off the screen,
+# and the X server then reports none as covered; without one, it tells a
+# window that another covers it wholly (VisibilityNotify). The window
+# manager is replaced by one that does not composite, and an ordinary
+# window (xmessage) is put over all three windows, shown again.
+old_wm=$(xprop -root _NET_SUPPORTING_WM_CHECK)
+metacity --replace --sm-disable --no-composite >>"$OUT/unseen.metacity.log" 2>&1 & wm_pid=$!
+wait_until 20 eval '[ "$(xprop -root _NET_SUPPORTING_WM_CHECK)" != "$old_wm" ]' \
+  || { echo "metacity without compositing did not take over"; exit 1; }
+# One spectrum window ("FFT") is shown again beside the main window (two
+# maximised ones would cover each other wholly); the other stays minimised.
+for w in "${windows[@]}"; do [ "$w" = "$main" ] || { spectrum="$w"; break; }; done
+restore "$spectrum"
+restore "$main"
+seen_now() { [ "$(count scope_unseen)" = 0 ] && [ "$(count spectrum_unseen)" = 1 ]; }
+wait_until 20 seen_now || { echo "$(counts): the shown windows do not draw"; exit 1; }
+read -r root_w root_h <<<"$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')"
+xmessage -name cover -geometry "${root_w}x${root_h}+0+0" "covering" 2>/dev/null & cover_pid=$!
+cover=$(wait_window cover 10) || { echo "the covering window did not appear"; exit 1; }
+wmctrl -i -r "$cover" -e "0,0,0,$root_w,$root_h"
+xdotool windowactivate "$cover" 2>/dev/null || true
+xdotool windowraise "$cover"
+pulse_play 5000 0.02
+all_idle || { import -window root "$OUT/unseen.covered.png"; echo "$(counts): covered, the workers did not all stop drawing"; exit 1; }
+import -window root "$OUT/unseen.covered.png"
+snapshot
+# Nothing seen and nothing recording: the capture rests; no window drew or
+# transformed meanwhile.
+wait_until 20 resting || { echo "covered, nothing needs samples, yet the capture does not rest"; exit 1; }
+echo "covered: $(counts); the capture rests"
+unchanged scope_frames transforms history_records spectrum_pictures || { echo "a covered window kept working"; exit 1; }
+restored=$(now_ms)
+kill "$cover_pid"; wait "$cover_pid" 2>/dev/null || true
+restored_live 5 || { echo "$report"; echo "uncovered, the scope does not show the 5000 Hz tone"; exit 1; }
+snapshot
+wait_until 5 grew transforms "${counted[transforms]}" || { echo "the uncovered \"FFT\" window transforms nothing"; exit 1; }
+echo "covered windows draw nothing and come back live"

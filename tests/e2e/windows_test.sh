@@ -83,11 +83,7 @@ restored || { echo "the restored main window is not as it was"; exit 1; }
 # the work area before GTK has put back the shadows it leaves off while
 # maximised, and GTK then grows it to its minimum).
 x_size() { xwininfo -id "$main" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}'; }
-# A size given along with the restore still races GTK's own restore under
-# its title bar: these cases run only when asked for (OSC_USER_SIZES=1).
-hows=()
-if [ "${OSC_USER_SIZES:-0}" = 1 ]; then hows=("restore, then resize" "un-maximise and resize in one step"); fi
-for how in "${hows[@]}"; do
+for how in "restore, then resize" "un-maximise and resize in one step"; do
   read -r xw xh <<<"$(x_size)"
   wanted="$((xw + 40 * s)) $xh"
   toggle_maximised "$main"
