@@ -118,14 +118,11 @@ run_program() {
     read -r px py pw ph < <(/usr/bin/python3 "$CONTROLS" "$pid" "Left spectrum picture" 5) || return 1
     read -r bx by <<<"$(desk_buffer "$spectrum")"
     desk_screenshot "$shot" || return 1
-    shot_w=$(identify -format %w "$shot")
+    shot_w=$(identify -ping -format %w "$shot")
     f=$(( shot_w / screen_w ))
     s=$(( $(unit) * f))
-    # Columns 169 to 172 of the panel, one device pixel of each counted.
-    convert "$shot" -crop "$((4 * s))x$((ph * s))+$(((bx + px * $(unit)) * f + 169 * s))+$(((by + py * $(unit)) * f))" \
-      +repage txt:- |
-      awk -F'[,: ]+' -v s="$s" '/#00FF00/ && $1 % s == 0 { n[169 + $1 / s]++ }
-        END { printf "%d %d %d %d %d", n[171], n[170], n[172], n[169], s }'
+    echo "$(green_columns "$shot" $(((bx + px * $(unit)) * f)) $(((by + py * $(unit)) * f)) $((ph * s)) "$s" \
+      171 170 172 169) $s"
   }
   got=()
   bars_right() {

@@ -257,3 +257,18 @@ unchanged() {
   done
   return $ok
 }
+
+# green_columns IMAGE X Y HEIGHT S K...: for each K, the number of pure green
+# (#00FF00) pixels in device column X + K * S of IMAGE, HEIGHT device pixels
+# from Y down (a panel's logical column K at S device pixels per logical one,
+# the panel's corner at X, Y). Only the span of the columns asked for is read
+# out: a screen's every pixel as text takes ImageMagick many seconds.
+green_columns() {
+  local img="$1" x="$2" y="$3" h="$4" s="$5" k lo hi
+  shift 5
+  lo=$1; hi=$1
+  for k in "$@"; do [ "$k" -ge "$lo" ] || lo=$k; [ "$k" -le "$hi" ] || hi=$k; done
+  convert "$img" -crop "$(((hi - lo) * s + 1))x$h+$((x + lo * s))+$y" +repage txt:- |
+    awk -F'[,: ]+' -v s="$s" -v lo="$lo" -v ks="$*" '/#00FF00/ && $1 % s == 0 { n[$1 / s + lo]++ }
+      END { c = split(ks, k, " "); for (i = 1; i <= c; i++) printf "%s%d", (i > 1 ? " " : ""), n[k[i]] }'
+}

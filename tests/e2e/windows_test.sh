@@ -145,9 +145,7 @@ heights() {
   local px py pw ph shot="$OUT/$name.$1.png"
   read -r px py pw ph < <(wait_control "Left spectrum picture") || return 1
   import -window root "$shot"
-  convert "$shot" -crop "$((200 * s))x$((ph * s))+$((px * s))+$((py * s))" +repage txt:- |
-    awk -F'[,: ]+' -v s="$s" '/#00FF00/ && $1 % s == 0 { n[$1 / s]++ }
-      END { printf "%d %d %d %d", n[171], n[170], n[172], n[169] }'
+  green_columns "$shot" $((px * s)) $((py * s)) $((ph * s)) "$s" 171 170 172 169
 }
 bars_right() {
   local k got want i=0
@@ -167,8 +165,13 @@ check_bars() {
 check_bars maximised
 
 toggle_maximised "$spectrum"
-unmaximised() { ! is_work_area "$spectrum" && within_work_area "$spectrum"; }
-wait_until 10 unmaximised || true
+# Restored: the window manager has cleared its maximised state, and the
+# program and the window manager have answered what followed. (Where the
+# screen is small the restored window is as large as the work area, so its
+# size does not tell.)
+unmaximised() { ! xprop -id "$spectrum" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED; }
+wait_until 10 unmaximised || { echo "the spectrum window stays maximised"; exit 1; }
+settle "$spectrum" || { echo "no round trip through the program and the window manager"; exit 1; }
 echo "$name: restored spectrum window $(visible "$spectrum")"
 within_work_area "$spectrum" || { echo "the restored spectrum window leaves the work area"; exit 1; }
 check_bars restored

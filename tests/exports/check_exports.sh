@@ -19,7 +19,7 @@ BUILDER='_ZNK16StringDTOBuilder16BuildStringModel'
 # no name can go stale): the classes and structs they define, their free
 # functions, and their namespaces. Nothing of these may be exported.
 SOURCE="$(cd "$(dirname "$0")/../.." && pwd)"
-FOLDERS=(app acquisition generators spectrum drawing contracts kelvaro)
+FOLDERS=(app acquisition generators spectrum drawing window contracts kelvaro)
 headers=$(cd "$SOURCE" && find "${FOLDERS[@]}" -name '*.h' 2>/dev/null | sort)
 [ -n "$headers" ] || { echo "no headers of the program under $SOURCE"; exit 2; }
 classes=$(cd "$SOURCE" && grep -hE '^(class|struct) +([A-Z_]+_API +)?[A-Za-z_][A-Za-z0-9_]* *(final|:|\{|$)' $headers \
